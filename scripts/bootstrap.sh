@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the demo need, and prepares the Wine prefix.
+# Idempotent: a second run installs nothing and returns quickly.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make pkg-config python3
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  wine wine32:i386
+  xvfb x11-apps x11-utils imagemagick xauth
+  libgtest-dev googletest
+  nginx-light tinyproxy
+  clang libclang-rt-14-dev libfuzzer-14-dev
+  zlib1g-dev libdeflate-dev libarchive-tools 7zip
+  locales procps psmisc
+)
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  NEED_UPDATE=1
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Czech locale on the Linux side, so Wine passes Czech arguments intact and uses ANSI code page 1250.
+if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(cs_CZ.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen || echo 'cs_CZ.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
+
+# nginx and tinyproxy are started by the tests on their own ports; the system services stay off.
+for svc in nginx tinyproxy; do
+  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now "$svc" >/dev/null 2>&1 || true; fi
+  $SUDO pkill -x "$svc" >/dev/null 2>&1 || true
+done
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$here/wine-prefix.sh"

@@ -1,0 +1,25 @@
+# Sourced by the scripts that run Windows programs: one Wine prefix, Czech locale (code page 1250),
+# a quiet Wine, and an X display (Xvfb on :77 when none is set).
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zorvo}"
+export WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
+
+zorvo_ensure_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    export DISPLAY=:77
+    if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+      setsid Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      for _ in $(seq 100); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+  fi
+}
+
+# A persistent wineserver started with its output detached, so that Wine's helper processes never hold a
+# caller's pipe open (CTest and test harnesses wait for their pipes to close).
+zorvo_ensure_wineserver() {
+  if ! pgrep -u "$(id -u)" -f "wineserver" >/dev/null 2>&1 || [ ! -d "$WINEPREFIX" ]; then
+    "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
+    setsid wineserver -p </dev/null >/dev/null 2>&1
+    setsid wine wineboot </dev/null >/dev/null 2>&1
+  fi
+}
