@@ -48,3 +48,4 @@ done
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/wine-prefix.sh"
+echo "bootstrap finished"

@@ -1,0 +1,85 @@
+#pragma once
+// Files and folders. Paths are Windows path texts in UTF-8 (backslashes, drive letters, "..\" steps kept).
+// On Windows they go to the W functions; natively backslashes become slashes and a drive letter is
+// resolved through a drive map that tests set (no drive is mapped by default).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Windows error numbers the programs tell apart; natively errno is mapped onto them.
+enum : uint32_t {
+  kErrorFileNotFound = 2,
+  kErrorPathNotFound = 3,
+  kErrorAccessDenied = 5,
+  kErrorAlreadyExists = 183,
+};
+
+// A failed system call: the Windows error number and the system's text for it.
+struct SystemError {
+  uint32_t code = 0;
+  std::string text;
+};
+
+// Local calendar time, as MS-DOS dates and the installation log carry it.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+class File {
+ public:
+  enum class Mode { Read, CreateWrite };  // CreateWrite replaces an existing file
+
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  bool Open(const std::string& path, Mode mode);
+  bool IsOpen() const;
+  void Close();
+  // Bytes read (0 at the end of the file), or -1 on failure.
+  long long Read(void* buffer, size_t count);
+  // True only when all bytes were written.
+  bool Write(const void* buffer, size_t count);
+  bool Seek(long long offsetFromStart);
+  long long Size();
+  // Sets the last-write time from a local calendar time; false when it is not a valid time.
+  bool SetLastWriteTime(const LocalTime& local);
+  const SystemError& LastError() const { return error_; }
+
+ private:
+  intptr_t handle_ = -1;
+  SystemError error_;
+};
+
+bool FileExists(const std::string& path);       // an existing file, not a folder
+bool DirectoryExists(const std::string& path);
+bool CreateFolder(const std::string& path, SystemError* error = nullptr);  // one level
+bool ForceFolders(const std::string& path, SystemError* error = nullptr);  // with all missing parents
+bool DeleteFileAt(const std::string& path, SystemError* error = nullptr);
+bool SetCurrentFolder(const std::string& path);
+std::string CurrentFolder();
+bool SetFileAttributesAt(const std::string& path, uint32_t attributes);
+uint32_t FileAttributesAt(const std::string& path);  // 0xFFFFFFFF when the path does not exist
+
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error = nullptr);
+// Creates or replaces the file with exactly these bytes.
+bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
+
+std::string ProgramFilePath();  // full path of the running program's file
+std::string SystemTempFolder(); // with its trailing backslash
+// Size of the disk of a drive (1 = A:, 3 = C:), -1 when the query fails; no system prompt is shown.
+long long DriveSize(int driveNumber);
+uint32_t TickCount();  // milliseconds
+LocalTime Now();
+
+// Headless backend only: maps a drive letter onto a native folder ("C" -> "/tmp/x/c").
+void MapDrive(char letter, const std::string& nativeFolder);
+void ClearDriveMap();
+
+}  // namespace platform

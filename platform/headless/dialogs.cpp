@@ -1,0 +1,47 @@
+#include "platform/dialogs.h"
+
+#include "platform/headless.h"
+
+namespace platform {
+namespace headless {
+void ResetPump();
+namespace {
+std::function<uint16_t(const DialogRecord&)> responder;
+std::vector<DialogRecord>& Log() {
+  static std::vector<DialogRecord> log;
+  return log;
+}
+
+uint16_t Show(DialogRecord record) {
+  Log().push_back(record);
+  if (responder) return responder(record);
+  if (record.defaultButton != 0) return record.defaultButton;
+  for (uint16_t code = mrOk; code <= mrYesToAll; ++code)
+    if (record.buttons & ButtonBit(static_cast<DialogResult>(code))) return code;
+  return mrOk;
+}
+}  // namespace
+
+void SetDialogResponder(std::function<uint16_t(const DialogRecord&)> fn) { responder = std::move(fn); }
+const std::vector<DialogRecord>& Dialogs() { return Log(); }
+void Reset() {
+  responder = nullptr;
+  Log().clear();
+  ResetPump();
+}
+}  // namespace headless
+
+void MessageDlg(const std::string& text, DialogType type) {
+  headless::Show({"message", type, DialogTitle(type), text, ButtonBit(mrOk), 0});
+}
+
+void PlainMessage(const std::string& text) {
+  headless::Show({"plain", DialogType::Information, "", text, ButtonBit(mrOk), 0});
+}
+
+uint16_t LocalMessageDlg(const std::string& message, DialogType type, ButtonSet buttons,
+                         uint32_t /*helpContext*/, uint16_t defaultButton) {
+  return headless::Show({"question", type, DialogTitle(type), message, buttons, defaultButton});
+}
+
+}  // namespace platform
