@@ -1,0 +1,36 @@
+#pragma once
+// Session cookies: stored from Set-Cookie headers, sent back on later requests of the same session.
+// Nothing is written to disk; an expiry in the past removes a cookie.
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace net {
+
+class CookieJar {
+ public:
+  static constexpr size_t kMaxCookies = 300;
+  static constexpr size_t kMaxCookieBytes = 4096;
+
+  // Stores one Set-Cookie value received from `host` for a request of `path`. `now` decides expiry.
+  void Store(std::string_view setCookie, const std::string& host, const std::string& path,
+             std::time_t now = std::time(nullptr));
+  // The Cookie header value for a request, or "" when no cookie applies.
+  std::string HeaderFor(const std::string& host, const std::string& path) const;
+  void Clear() { cookies_.clear(); }
+  size_t Size() const { return cookies_.size(); }
+
+ private:
+  struct Cookie {
+    std::string name, value, domain, path;
+    bool hostOnly = true;
+  };
+  std::vector<Cookie> cookies_;
+};
+
+// Seconds since 1970 of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT" and the dash form); -1 if unreadable.
+long long ParseHttpDate(std::string_view text);
+
+}  // namespace net

@@ -1,0 +1,325 @@
+#include "net/http_client.h"
+
+#include <algorithm>
+#include <new>
+
+#include "net/http_response_parser.h"
+#include "net/messages.h"
+#include "platform/text.h"
+
+namespace net {
+namespace {
+
+std::string Base64(std::string_view in) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+bool OffersBasic(const ResponseHead& head) {
+  for (const std::string& value : head.FindAll("WWW-Authenticate")) {
+    std::string lower = platform::LowerAscii(value);
+    for (size_t at = lower.find("basic"); at != std::string::npos; at = lower.find("basic", at + 1)) {
+      bool startsToken = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
+      bool endsToken = at + 5 == lower.size() || lower[at + 5] == ' ' || lower[at + 5] == ',';
+      if (startsToken && endsToken) return true;
+    }
+  }
+  return false;
+}
+
+bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+// A server's text shown in a dialog: control characters replaced, length bounded.
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, 200));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+
+HttpResult Failure(HttpErrorKind kind, std::string text, int statusCode = 0) {
+  HttpResult r;
+  r.kind = kind;
+  r.errorText = std::move(text);
+  r.statusCode = statusCode;
+  return r;
+}
+
+}  // namespace
+
+struct HttpClient::Exchange {
+  int statusCode = 0;
+  std::string statusLine;
+  std::string location;
+  bool basicOffered = false;
+};
+
+HttpResult HttpClient::Get(const std::string& url, BodySink& sink) {
+  if (busy_) return Failure(HttpErrorKind::Busy, messages::kBusy);
+  busy_ = true;
+  stopRequested_ = false;
+  lastPump_ = Clock::now();
+  HttpResult result;
+  try {
+    result = Run(url, sink);
+  } catch (const std::bad_alloc&) {
+    result = Failure(HttpErrorKind::OutOfMemory, messages::kOutOfMemory);
+  } catch (...) {
+    result = Failure(HttpErrorKind::Network, messages::kUnexpected);
+  }
+  busy_ = false;
+  return result;
+}
+
+HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
+  Url url;
+  if (!ParseUrl(text, url)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(text)));
+  std::string challengedAuthority;  // the only place credentials go
+  bool triedCredentials = false;
+  int redirects = 0;
+  for (;;) {
+    Exchange exchange;
+    bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, url.Authority());
+    HttpResult result = Request(url, withCredentials, sink, exchange);
+    if (!result.Ok() || (exchange.statusCode >= 200 && exchange.statusCode < 300)) return result;
+
+    if (IsRedirect(exchange.statusCode) && !exchange.location.empty()) {
+      if (++redirects > settings.maxRedirects)
+        return Failure(HttpErrorKind::TooManyRedirects, messages::TooManyRedirects(settings.maxRedirects),
+                       exchange.statusCode);
+      Url next;
+      if (!ResolveLocation(url, exchange.location, next))
+        return Failure(HttpErrorKind::Malformed, messages::BadRedirect(Printable(exchange.location)),
+                       exchange.statusCode);
+      url = next;
+      continue;
+    }
+    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials) {
+      triedCredentials = true;
+      challengedAuthority = url.Authority();
+      continue;
+    }
+    return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
+  }
+}
+
+HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange) {
+  bool viaProxy = !settings.proxyHost.empty();
+  std::string request = "GET " + (viaProxy ? url.ToString() : url.target) + " HTTP/1.1\r\n";
+  request += "Host: " + url.Authority() + "\r\n";
+  request += "Accept: " + settings.accept + "\r\n";
+  request += "User-Agent: " + settings.userAgent + "\r\n";
+  std::string cookie = cookies_.HeaderFor(url.host, url.target);
+  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+  if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
+  request += "Connection: close\r\n\r\n";
+
+  Socket socket;
+  HttpResult result = viaProxy ? Connect(socket, settings.proxyHost, settings.proxyPort) : Connect(socket, url.host, url.port);
+  if (result.Ok()) result = SendAll(socket, request);
+  if (!result.Ok()) {
+    CloseConnection(socket);
+    return result;
+  }
+
+  ResponseParser parser;
+  bool wantBody = false;
+  bool workBegun = false;
+  std::vector<char> buffer(16 * 1024);
+  bool done = false;
+  while (!done && result.Ok()) {
+    long n = ReceiveSome(socket, buffer.data(), buffer.size(), result);
+    if (!result.Ok()) break;
+    ResponseParser::Status status = ResponseParser::Status::NeedMore;
+    if (n == 0) {
+      status = parser.FinishAtEnd();
+      done = true;
+    }
+    size_t offset = 0;
+    while (offset < static_cast<size_t>(n) && status == ResponseParser::Status::NeedMore) {
+      size_t used = 0;
+      status = parser.Feed(buffer.data() + offset, static_cast<size_t>(n) - offset, wantBody ? &sink : nullptr, used);
+      offset += used;
+      if (status != ResponseParser::Status::HeadReady) break;
+      const ResponseHead& head = parser.Head();
+      exchange.statusCode = head.statusCode;
+      exchange.statusLine = head.statusLine;
+      for (const std::string& value : head.FindAll("Set-Cookie")) cookies_.Store(value, url.host, url.target);
+      if (head.statusCode < 200 || head.statusCode >= 300) {
+        // The body of a redirect, challenge or error is not needed: the connection is closed unread.
+        if (const std::string* location = head.Find("Location")) exchange.location = *location;
+        exchange.basicOffered = OffersBasic(head);
+        done = true;
+        status = ResponseParser::Status::Done;
+        break;
+      }
+      wantBody = true;
+      workBegun = true;
+      if (events.workBegin) events.workBegin(std::max(parser.ExpectedLength(), 0LL));
+      status = ResponseParser::Status::NeedMore;
+      if (CheckStop(result)) break;
+    }
+    if (!result.Ok()) break;
+    switch (status) {
+      case ResponseParser::Status::Done: done = true; break;
+      case ResponseParser::Status::Malformed:
+        result = Failure(HttpErrorKind::Malformed, messages::Malformed(parser.Error()), exchange.statusCode);
+        break;
+      case ResponseParser::Status::Truncated:
+        result = Failure(HttpErrorKind::ClosedEarly, messages::ClosedEarly(parser.Error()), exchange.statusCode);
+        break;
+      case ResponseParser::Status::SinkFailed:
+        result = Failure(HttpErrorKind::SinkFailed, messages::kSinkFailed, exchange.statusCode);
+        break;
+      default: break;
+    }
+    if (result.Ok() && workBegun && n > 0) {
+      if (events.work) events.work(static_cast<long long>(parser.BodyBytes()));
+      CheckStop(result);
+    }
+  }
+  if (workBegun && events.workEnd) events.workEnd();
+  CloseConnection(socket);
+  return result;
+}
+
+HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port) {
+  HttpResult result;
+  Status(messages::Resolving(host));
+  if (CheckStop(result)) return result;
+  std::vector<Endpoint> endpoints;
+  SocketError error;
+  if (!ResolveHost(host, port, endpoints, error) || endpoints.empty())
+    return Failure(HttpErrorKind::Resolve, messages::ResolveFailed(host, error.text.empty() ? "no address" : error.text));
+  if (CheckStop(result)) return result;
+  // Every address of the name is tried in turn; the last failure is reported.
+  for (const Endpoint& endpoint : endpoints) {
+    Status(messages::Connecting(endpoint.text, port));
+    if (CheckStop(result)) return result;
+    error = SocketError();
+    Clock::time_point started = Clock::now();
+    if (socket.StartConnect(endpoint, error)) {
+      for (;;) {
+        SocketError waitError;
+        WaitResult w = socket.WaitWritable(0, waitError);
+        if (w == WaitResult::Ready) break;
+        if (w == WaitResult::Failed) {
+          error = waitError;
+          break;
+        }
+        if (!WaitSlice(socket, true, started, result)) {
+          socket.Close();
+          return result;
+        }
+      }
+      if (error.kind == SocketErrorKind::None && socket.ConnectResult(error)) {
+        Status(messages::kConnected);
+        CheckStop(result);
+        return result;
+      }
+    }
+    socket.Close();
+    result = SocketFailure(error, host, port);
+  }
+  return result;
+}
+
+HttpResult HttpClient::SendAll(Socket& socket, const std::string& data) {
+  HttpResult result;
+  size_t sent = 0;
+  Clock::time_point lastActivity = Clock::now();
+  while (sent < data.size()) {
+    SocketError error;
+    long n = socket.Send(data.data() + sent, data.size() - sent, error);
+    if (n < 0 && n != Socket::kWouldBlock) return SocketFailure(error, "", 0);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      lastActivity = Clock::now();
+    } else if (!WaitSlice(socket, true, lastActivity, result)) {
+      return result;
+    }
+  }
+  return result;
+}
+
+long HttpClient::ReceiveSome(Socket& socket, char* buffer, size_t size, HttpResult& result) {
+  Clock::time_point lastActivity = Clock::now();
+  for (;;) {
+    if (CheckStop(result)) return -1;
+    // A steady stream must not starve the window either.
+    if (Clock::now() - lastPump_ >= std::chrono::milliseconds(kSliceMs)) {
+      Pump();
+      if (CheckStop(result)) return -1;
+    }
+    SocketError error;
+    long n = socket.Receive(buffer, size, error);
+    if (n >= 0) return n;
+    if (n != Socket::kWouldBlock) {
+      result = SocketFailure(error, "", 0);
+      return -1;
+    }
+    if (!WaitSlice(socket, false, lastActivity, result)) return -1;
+  }
+}
+
+bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result) {
+  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity).count();
+  if (idle >= settings.inactivityTimeoutMs) {
+    result = Failure(HttpErrorKind::Timeout, messages::TimedOut((settings.inactivityTimeoutMs + 999) / 1000));
+    return false;
+  }
+  int slice = static_cast<int>(std::min<long long>(kSliceMs, settings.inactivityTimeoutMs - idle));
+  SocketError error;
+  WaitResult w = forWrite ? socket.WaitWritable(slice, error) : socket.WaitReadable(slice, error);
+  if (w == WaitResult::Failed) {
+    result = SocketFailure(error, "", 0);
+    return false;
+  }
+  if (w == WaitResult::TimedOut) Pump();
+  return !CheckStop(result);
+}
+
+bool HttpClient::CheckStop(HttpResult& result) const {
+  if (!stopRequested_) return false;
+  result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+  return true;
+}
+
+HttpResult HttpClient::SocketFailure(const SocketError& error, const std::string& host, int port) const {
+  switch (error.kind) {
+    case SocketErrorKind::Refused: return Failure(HttpErrorKind::Refused, messages::Refused(host, port));
+    case SocketErrorKind::Reset: return Failure(HttpErrorKind::Reset, messages::kReset);
+    case SocketErrorKind::TimedOut:
+      return Failure(HttpErrorKind::Timeout, messages::TimedOut((settings.inactivityTimeoutMs + 999) / 1000));
+    case SocketErrorKind::Unreachable: return Failure(HttpErrorKind::Unreachable, messages::Unreachable(host));
+    default: return Failure(HttpErrorKind::Network, messages::SocketFailure(error.code, error.text));
+  }
+}
+
+void HttpClient::CloseConnection(Socket& socket) {
+  if (!socket.IsOpen()) return;
+  Status(messages::kDisconnecting);
+  socket.Close();
+  Status(messages::kDisconnected);
+}
+
+void HttpClient::Status(const std::string& text) {
+  if (events.status) events.status(text);
+}
+
+void HttpClient::Pump() {
+  lastPump_ = Clock::now();
+  if (events.pump) events.pump();
+}
+
+}  // namespace net

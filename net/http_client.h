@@ -1,0 +1,100 @@
+#pragma once
+// The HTTP/1.1 client of the update client: GET of a plain-HTTP URL into a sink, directly or through a
+// proxy, with redirects, session cookies, one Basic authentication retry, status and work events, and
+// Disconnect() from a pumped handler. Single-threaded: socket waits are cut into slices of at most
+// 250 ms and the caller's pump runs between them. No exception leaves Get().
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "net/body_sink.h"
+#include "net/cookie_jar.h"
+#include "net/socket.h"
+#include "net/url.h"
+
+namespace net {
+
+enum class HttpErrorKind {
+  None,
+  InvalidUrl,
+  Busy,         // Get() called while another Get() runs
+  Resolve,
+  Refused,
+  Reset,
+  Timeout,
+  Unreachable,
+  Network,      // any other socket failure
+  Stopped,      // Disconnect() was called
+  HttpStatus,   // the server answered with an error status
+  Malformed,
+  ClosedEarly,  // the connection ended inside the response
+  TooManyRedirects,
+  SinkFailed,
+  OutOfMemory,
+};
+
+struct HttpResult {
+  HttpErrorKind kind = HttpErrorKind::None;
+  int statusCode = 0;     // of the last response, 0 when none arrived
+  std::string errorText;  // readable English; for HttpStatus the status line
+  bool Ok() const { return kind == HttpErrorKind::None; }
+};
+
+struct HttpSettings {
+  std::string proxyHost;  // empty: direct connection
+  int proxyPort = 80;
+  std::string accept = "text/html, */*";
+  std::string userAgent = "Mozilla/3.0 (compatible; Indy Library)";
+  std::string userName;
+  std::string password;  // offered only after a Basic challenge, only to the host that asked
+  int maxRedirects = 15;
+  int inactivityTimeoutMs = 60000;
+};
+
+struct HttpEvents {
+  std::function<void(const std::string& text)> status;
+  std::function<void(long long expectedBytes)> workBegin;  // 0 when the length is not announced
+  std::function<void(long long bytesSoFar)> work;
+  std::function<void()> workEnd;
+  std::function<void()> pump;  // runs between socket wait slices
+};
+
+class HttpClient {
+ public:
+  static constexpr int kSliceMs = 250;
+
+  HttpSettings settings;
+  HttpEvents events;
+
+  // Downloads the body of a 2xx response into the sink. On failure the sink may hold part of the body.
+  HttpResult Get(const std::string& url, BodySink& sink);
+  // Makes a running Get() fail at once with kind Stopped; safe from any event or pumped handler.
+  void Disconnect() { stopRequested_ = true; }
+  bool Busy() const { return busy_; }
+  CookieJar& Cookies() { return cookies_; }
+
+ private:
+  struct Exchange;
+  using Clock = std::chrono::steady_clock;
+
+  HttpResult Run(const std::string& text, BodySink& sink);
+  HttpResult Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange);
+  HttpResult Connect(Socket& socket, const std::string& host, int port);
+  HttpResult SendAll(Socket& socket, const std::string& data);
+  // Bytes received (0 at the end of the stream) or an error in `result`.
+  long ReceiveSome(Socket& socket, char* buffer, size_t size, HttpResult& result);
+  // Waits one slice; false with `result` set on failure, stop or timeout.
+  bool WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result);
+  bool CheckStop(HttpResult& result) const;
+  HttpResult SocketFailure(const SocketError& error, const std::string& host, int port) const;
+  void CloseConnection(Socket& socket);
+  void Status(const std::string& text);
+  void Pump();
+
+  CookieJar cookies_;
+  bool busy_ = false;
+  bool stopRequested_ = false;
+  Clock::time_point lastPump_;
+};
+
+}  // namespace net

@@ -1,0 +1,42 @@
+#include "net/messages.h"
+
+namespace net::messages {
+
+std::string Resolving(const std::string& host) { return "Resolving hostname " + host + "."; }
+std::string Connecting(const std::string& address, int port) {
+  return "Connecting to " + address + " port " + std::to_string(port) + ".";
+}
+const char* const kConnected = "Connected.";
+const char* const kDisconnecting = "Disconnecting.";
+const char* const kDisconnected = "Disconnected.";
+
+std::string InvalidUrl(const std::string& url) { return "Invalid address \"" + url + "\"; only http:// addresses are supported."; }
+const char* const kBusy = "Another transfer is running.";
+std::string ResolveFailed(const std::string& host, const std::string& detail) {
+  return "Host name " + host + " could not be resolved (" + detail + ").";
+}
+std::string Refused(const std::string& host, int port) {
+  return "Connection refused by " + host + " port " + std::to_string(port) + ".";
+}
+const char* const kReset = "Connection reset by the peer.";
+std::string TimedOut(int seconds) {
+  return "Timed out: no answer from the server for " + std::to_string(seconds) + " seconds.";
+}
+std::string Unreachable(const std::string& host) { return "Network or host " + host + " is unreachable."; }
+std::string SocketFailure(int code, const std::string& detail) {
+  return "Socket error " + std::to_string(code) + ": " + detail;
+}
+const char* const kStopped = "Connection closed: the transfer was stopped.";
+std::string Malformed(const std::string& detail) { return "Malformed response from the server: " + detail + "."; }
+std::string ClosedEarly(const std::string& detail) { return "Connection closed by the server: " + detail + "."; }
+std::string TooManyRedirects(int limit) {
+  return "Too many redirects (more than " + std::to_string(limit) + ").";
+}
+std::string BadRedirect(const std::string& location) {
+  return "Redirect to an unsupported address \"" + location + "\".";
+}
+const char* const kSinkFailed = "The received data could not be stored.";
+const char* const kOutOfMemory = "Out of memory.";
+const char* const kUnexpected = "Unexpected failure of the HTTP client.";
+
+}  // namespace net::messages

@@ -1,0 +1,31 @@
+#pragma once
+// The texts the HTTP client reports: status texts for the window's status bar and error texts that the
+// window shows after its own Czech message. Kept together so they can be read side by side.
+#include <string>
+
+namespace net::messages {
+
+std::string Resolving(const std::string& host);
+std::string Connecting(const std::string& address, int port);
+extern const char* const kConnected;
+extern const char* const kDisconnecting;
+extern const char* const kDisconnected;
+
+std::string InvalidUrl(const std::string& url);
+extern const char* const kBusy;
+std::string ResolveFailed(const std::string& host, const std::string& detail);
+std::string Refused(const std::string& host, int port);
+extern const char* const kReset;
+std::string TimedOut(int seconds);
+std::string Unreachable(const std::string& host);
+std::string SocketFailure(int code, const std::string& detail);
+extern const char* const kStopped;
+std::string Malformed(const std::string& detail);
+std::string ClosedEarly(const std::string& detail);
+std::string TooManyRedirects(int limit);
+std::string BadRedirect(const std::string& location);
+extern const char* const kSinkFailed;
+extern const char* const kOutOfMemory;
+extern const char* const kUnexpected;
+
+}  // namespace net::messages
