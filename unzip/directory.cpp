@@ -1,0 +1,169 @@
+#include "unzip/directory.h"
+
+#include <cstring>
+
+#include "platform/text.h"
+#include "unzip/errors.h"
+#include "unzip/messages_cs.h"
+
+namespace unzip {
+namespace {
+
+constexpr int kEndRecordSize = 22;
+constexpr int kCentralHeaderSize = 46;
+constexpr long long kSearchWindow = 4096;
+const uint8_t kLocalSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+const uint8_t kCentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
+const uint8_t kEndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t{Get16(p + 2)} << 16; }
+bool Is(const uint8_t* p, const uint8_t (&signature)[4]) { return std::memcmp(p, signature, 4) == 0; }
+
+// Offset of the end record nearest the end of the file, searched backwards in overlapping windows;
+// -1 when there is none or a read fails.
+long long FindEndRecord(platform::File& file, long long size, uint32_t& directoryOffset) {
+  const long long windowSize = size < kSearchWindow ? size : kSearchWindow;
+  uint8_t window[kSearchWindow];
+  long long start = size - windowSize;
+  for (;;) {
+    if (!file.Seek(start) || file.Read(window, static_cast<size_t>(windowSize)) != windowSize) return -1;
+    for (long long o = windowSize - kEndRecordSize; o >= 0; --o) {
+      if (Is(window + o, kEndSignature)) {
+        directoryOffset = Get32(window + o + 16);
+        return start + o;
+      }
+    }
+    if (start == 0) return -1;
+    start -= windowSize - kEndRecordSize;
+    if (start < 0) start = 0;
+  }
+}
+
+}  // namespace
+
+bool IsZipArchive(const std::string& path) {
+  if (path.find('.') == std::string::npos) return false;
+  std::string trimmed = path;
+  if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+  // A folder is not an archive. (Asked without making it the current folder.)
+  if (platform::DirectoryExists(trimmed)) return false;
+  platform::File file;
+  if (!file.Open(trimmed, platform::File::Mode::Read)) return false;
+  uint8_t head[10] = {};
+  long long got = file.Read(head, sizeof head);
+  if (got == 10 && Is(head, kLocalSignature)) return true;
+  if (got > 2 && head[0] == 'M' && head[1] == 'Z') {
+    // A self-extracting archive: the ZIP data follows the MS-DOS program image.
+    long long pages = Get16(head + 4), lastPageBytes = Get16(head + 2);
+    long long imageEnd = (pages - 1) * 512 + lastPageBytes + (lastPageBytes == 0 ? 512 : 0);
+    if (imageEnd <= 0 || !file.Seek(imageEnd)) return false;
+    uint8_t next[10] = {};
+    long long n = file.Read(next, sizeof next);
+    return n >= 4 && (Is(next, kLocalSignature) || Is(next + 1, kLocalSignature));
+  }
+  return false;
+}
+
+int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search) {
+  CloseEntrySearch(search);
+  platform::File file;
+  if (!file.Open(archivePath, platform::File::Mode::Read)) return -1;
+  long long size = file.Size();
+  if (size <= 0) return -1;
+  uint32_t directoryOffset = 0;
+  long long endRecord = FindEndRecord(file, size, directoryOffset);
+  if (endRecord < 0) return -1;
+  if (endRecord < kCentralHeaderSize) return -2;
+
+  uint32_t bytes = static_cast<uint32_t>(endRecord) - directoryOffset + 4;
+  bool streaming = bytes >= kStreamingBufferSize;
+  search.BufferSize = streaming ? kStreamingBufferSize : static_cast<uint16_t>(bytes);
+  search.Buffer.reset(new uint8_t[search.BufferSize]);
+  if (!file.Seek(directoryOffset) || file.Read(search.Buffer.get(), search.BufferSize) != search.BufferSize) {
+    search.Buffer.reset();
+    return -1;
+  }
+  search.Held = search.BufferSize;
+  if (streaming) search.Archive = std::move(file);
+  search.Position = 0;
+  int32_t result = ReadCentralEntry(search);
+  if (result != 0) CloseEntrySearch(search);
+  return result;
+}
+
+int32_t ReadCentralEntry(EntrySearch& search) {
+  uint8_t* buffer = search.Buffer.get();
+  if (!buffer) return 1;
+  auto fitsAt = [&](unsigned position) {
+    unsigned remaining = search.Held - position;
+    if (remaining < kCentralHeaderSize) return false;
+    const uint8_t* r = buffer + position;
+    return kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) <= static_cast<int>(remaining);
+  };
+  if (search.BufferSize == kStreamingBufferSize && !fitsAt(search.Position)) {
+    unsigned keep = search.Held - search.Position;
+    std::memmove(buffer, buffer + search.Position, keep);
+    long long got = search.Archive.Read(buffer + keep, kStreamingBufferSize - keep);
+    if (got < 0) return 1;
+    search.Held = static_cast<uint16_t>(keep + got);
+    search.Position = 0;
+  }
+  const unsigned remaining = search.Held - search.Position;
+  const uint8_t* r = buffer + search.Position;
+  if (remaining >= 4 && Is(r, kEndSignature)) return 1;
+  if (remaining < 4 || !fitsAt(search.Position) || !Is(r, kCentralSignature)) return 1;
+
+  const uint16_t nameLength = Get16(r + 28);
+  search.Flags = Get16(r + 8);
+  search.Method = Get16(r + 10);
+  search.DateTime = Get32(r + 12);
+  search.Crc = Get32(r + 16);
+  search.CompressedSize = static_cast<int32_t>(Get32(r + 20));
+  search.UncompressedSize = static_cast<int32_t>(Get32(r + 24));
+  search.Attributes = r[5] == 0 ? r[38] : 0;
+  search.HeaderOffset = static_cast<int32_t>(Get32(r + 42));
+
+  std::string ansi(reinterpret_cast<const char*>(r + kCentralHeaderSize), nameLength);
+  ansi = ansi.substr(0, ansi.find('\0'));
+  if (ansi.size() > kMaxEntryNameBytes) ansi.resize(kMaxEntryNameBytes);
+  for (char& ch : ansi)
+    if (ch == '/') ch = '\\';
+  search.Name = platform::AnsiToUtf8(ansi);
+
+  search.Position = static_cast<uint16_t>(search.Position + kCentralHeaderSize + nameLength + Get16(r + 30) +
+                                          Get16(r + 32));
+  return 0;
+}
+
+int32_t FindNextEntry(EntrySearch& search) {
+  if (!search.Buffer) return -2;
+  int32_t result = ReadCentralEntry(search);
+  if (result != 0) CloseEntrySearch(search);
+  return result;
+}
+
+void CloseEntrySearch(EntrySearch& search) {
+  search.Buffer.reset();
+  search.Archive.Close();
+  search.Held = 0;
+}
+
+void ListArchiveEntries(const std::string& archivePath, EntryList& list) {
+  if (!IsZipArchive(archivePath)) return;
+  EntrySearch search;
+  int32_t result = FindFirstEntry(archivePath, search);
+  if (result != 0) throw ArchiveError(result, ArchiveErrorText(result));
+  for (;;) {
+    list.push_back({search.Name, search.HeaderOffset});
+    result = FindNextEntry(search);
+    if (result < 0) {
+      CloseEntrySearch(search);
+      throw ArchiveError(result, ArchiveErrorText(result));
+    }
+    if (result == 1) break;
+  }
+  CloseEntrySearch(search);
+}
+
+}  // namespace unzip

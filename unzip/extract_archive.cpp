@@ -1,0 +1,98 @@
+#include "unzip/extract_archive.h"
+
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "unzip/directory.h"
+#include "unzip/extract_entry.h"
+#include "unzip/messages_cs.h"
+
+namespace unzip {
+namespace {
+
+constexpr size_t kMaxExtensionMask = 20;
+
+std::string LastComponent(const std::string& name) {
+  size_t slash = name.rfind('\\');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool MaskSelects(const std::string& maskText, const std::string& entryName) {
+  // Compared as ANSI bytes, so that the 20-character limit counts characters of the code page.
+  const std::string mask = platform::UpperAscii(platform::Utf8ToAnsi(maskText));
+  const std::string name = platform::UpperAscii(platform::Utf8ToAnsi(entryName));
+  if (mask.empty() || mask == "*" || mask == "*.*") return true;
+  if (EndsWith(mask, ".*")) {
+    std::string prefix = mask.substr(0, mask.size() - 1);
+    return LastComponent(name).compare(0, prefix.size(), prefix) == 0;
+  }
+  if (mask.compare(0, 2, "*.") == 0) {
+    std::string component = LastComponent(name);
+    size_t dot = component.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : component.substr(dot + 1);
+    return extension == mask.substr(2, kMaxExtensionMask);
+  }
+  return mask == name;
+}
+
+bool LeavesTargetFolder(const std::string& name) {
+  if (!name.empty() && name[0] == '\\') return true;
+  if (name.find(':') != std::string::npos) return true;
+  size_t begin = 0;
+  for (;;) {
+    size_t end = name.find('\\', begin);
+    if (name.compare(begin, end == std::string::npos ? std::string::npos : end - begin, "..") == 0) return true;
+    if (end == std::string::npos) return false;
+    begin = end + 1;
+  }
+}
+
+void ForceFolder(const std::string& path) {
+  if (path.empty()) return;
+  std::string rest = path.substr(0, path.size() - 1);
+  if (rest.size() < 3 || platform::DirectoryExists(rest)) return;
+  size_t cut = rest.find_last_of("\\:");
+  std::string parent = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
+  if (parent == rest) return;
+  ForceFolder(parent);
+  platform::CreateFolder(rest);  // a failure shows up when the entries inside are extracted
+}
+
+void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
+                    bool& stop, int32_t& errorCount) {
+  EntryList entries;
+  ForceFolder(targetFolder);
+  ListArchiveEntries(archivePath, entries);
+  for (const ListedEntry& entry : entries) {
+    if (stop) return;
+    const std::string target = targetFolder + entry.Name;
+    const bool isFolder = !target.empty() && target.back() == '\\';
+    if (!isFolder && !MaskSelects(mask, entry.Name)) continue;
+    int32_t code = unzip_Ok;
+    if (LeavesTargetFolder(entry.Name))
+      code = unzip_ZipFileError;
+    else if (isFolder)
+      ForceFolder(target);
+    else
+      code = ExtractEntry(archivePath, target, 0, entry.HeaderOffset);
+    if (code == unzip_Ok) continue;
+
+    ++errorCount;
+    std::string text = EntryFailureText(code, entry.Name) + "\r" + kContinueQuestion;
+    uint16_t answer = platform::LocalMessageDlg(text, platform::DialogType::Confirmation,
+                                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo),
+                                                0, platform::mrNo);
+    if (answer != platform::mrYes) {
+      stop = true;
+      return;
+    }
+  }
+}
+
+}  // namespace unzip

@@ -1,0 +1,25 @@
+#pragma once
+// Extracting the entries of an archive that a mask selects into a target folder, asking the user
+// whether to go on after each failed entry.
+#include <cstdint>
+#include <string>
+
+namespace unzip {
+
+// targetFolder ends with a backslash. stop and errorCount belong to the caller and carry over between
+// calls: a failed entry adds 1 to the count, and an answer other than yes sets stop. Throws ArchiveError
+// for a damaged directory and IoError from ExtractEntry.
+void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
+                    bool& stop, int32_t& errorCount);
+
+// Creates the folder (path ends with a backslash) with its missing parents; reports nothing.
+void ForceFolder(const std::string& path);
+
+// Whether the mask selects the stored entry name: "", "*", "*.*" select all; "name.*" compares the last
+// path component's start; "*.ext" its extension; anything else the whole name. ASCII case ignored.
+bool MaskSelects(const std::string& mask, const std::string& entryName);
+
+// An entry name that would leave the target folder: a leading backslash, a colon, or a ".." component.
+bool LeavesTargetFolder(const std::string& entryName);
+
+}  // namespace unzip
