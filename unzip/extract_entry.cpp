@@ -60,6 +60,10 @@ void WalkFolders(const std::string& path) {
   if (parts[0].size() >= 2 && parts[0][1] == ':') {
     if (!platform::SetCurrentFolder(parts[0].substr(0, 2) + "\\")) return;
     first = 1;
+  } else if (parts[0].empty() && parts.size() > 1 && !parts[1].empty()) {
+    // "\dir\...": the root of the current drive (a UNC path, "\\server", is not walked).
+    if (!platform::SetCurrentFolder("\\")) return;
+    first = 1;
   }
   for (size_t i = first; i + 1 < parts.size(); ++i) {
     if (platform::SetCurrentFolder(parts[i])) continue;

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "test_support.h"
+#include "unzip/errors.h"
+#include "unzip/extract_archive.h"
+#include "unzip/result_codes.h"
+
+namespace unzip {
+namespace {
+
+using platform::headless::Dialogs;
+using unzip_test::BuildZip;
+using unzip_test::Deflated;
+using unzip_test::ReadFileOrMissing;
+using unzip_test::Stored;
+using unzip_test::WriteFile;
+
+const char kMissing[] = "<missing>";
+const std::string kQuestion = "\rPřejete si pokračovat dalším souborem  ?";
+
+TEST(MaskSelects, Rules) {
+  struct Case {
+    const char* mask;
+    const char* name;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"", "bin\\a.dll", true},
+      {"*", "bin\\a.dll", true},
+      {"*.*", "readme", true},
+      {"Setup.exe", "SETUP.EXE", true},
+      {"Setup.exe", "bin\\Setup.exe", false},
+      {"bin\\Setup.exe", "bin\\Setup.exe", true},
+      {"*.dll", "bin\\A.DLL", true},
+      {"*.dll", "a.dll.bak", false},
+      {"*.dll", "dll", false},
+      {"*.", "readme", true},
+      {"*.", "bin\\readme", true},
+      {"*.", "a.txt", false},
+      {"setup.*", "SETUP.EXE", true},
+      {"setup.*", "bin\\setup.ini", true},   // the last path component is compared
+      {"setup.*", "setupx.exe", false},
+      {"setup.*", "setup", false},
+      {"*.abcdefghijklmnopqrstuvwxyz", "a.abcdefghijklmnopqrst", true},  // at most 20 characters
+      {"Čas.txt", "čAS.TXT", false},  // only a-z fold
+      {"čas.txt", "čAS.TXT", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskSelects(c.mask, c.name), c.selected) << c.mask << " / " << c.name;
+}
+
+TEST(LeavesTargetFolder, Names) {
+  for (const char* bad : {"..\\Set\\x.ini", "\\x.ini", "C:x.ini", "a\\..\\..\\x", "..", "a\\..\\"})
+    EXPECT_TRUE(LeavesTargetFolder(bad)) << bad;
+  for (const char* good : {"a..b\\x", "...\\x", "a\\.\\x", "Prg\\Data\\x.dat", "dir\\"})
+    EXPECT_FALSE(LeavesTargetFolder(good)) << good;
+}
+
+class ExtractArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::headless::Reset(); }
+  void TearDown() override { platform::headless::Reset(); }
+  unzip_test::ScratchFolder dir_;
+  bool stop_ = false;
+  int32_t errors_ = 0;
+};
+
+TEST_F(ExtractArchiveTest, FailedEntryAsksAndTheAnswerDecides) {
+  auto third = Stored("three.txt", "third content");
+  third.hasCrc = true;
+  third.crc = 0x12345678;
+  auto zip = BuildZip({Stored("Prg/", ""), Stored("Prg/one.txt", "1"), Deflated("two.txt", "2222222222"), third,
+                       Stored("four.txt", "4"), Stored("Prg/five.txt", "5")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+
+  for (uint16_t answer : {platform::mrYes, platform::mrNo}) {
+    platform::headless::Reset();
+    platform::headless::SetDialogResponder([&](const platform::headless::DialogRecord&) { return answer; });
+    std::string target = dir_ / (answer == platform::mrYes ? "yes\\" : "no\\");
+    stop_ = false;
+    errors_ = 0;
+    ExtractArchive(dir_ / "a.zip", "*.*", target, stop_, errors_);
+    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(stop_, answer != platform::mrYes);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    const auto& d = Dialogs()[0];
+    EXPECT_EQ(d.kind, "question");
+    EXPECT_EQ(d.type, platform::DialogType::Confirmation);
+    EXPECT_EQ(d.buttons, platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo));
+    EXPECT_EQ(d.defaultButton, platform::mrNo);
+    EXPECT_EQ(d.text, "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)" + kQuestion);
+    EXPECT_EQ(ReadFileOrMissing(target + "Prg\\one.txt"), "1");
+    EXPECT_EQ(ReadFileOrMissing(target + "two.txt"), "2222222222");
+    EXPECT_EQ(ReadFileOrMissing(target + "three.txt"), kMissing);
+    bool rest = answer == platform::mrYes;
+    EXPECT_EQ(ReadFileOrMissing(target + "four.txt"), rest ? "4" : kMissing);
+    EXPECT_EQ(ReadFileOrMissing(target + "Prg\\five.txt"), rest ? "5" : kMissing);
+  }
+}
+
+TEST_F(ExtractArchiveTest, HostileNamesWriteNothingOutsideTheTarget) {
+  auto zip = BuildZip({Stored("../Set/x.ini", "evil"), Stored("\\x.ini", "evil"), Stored("C:x.ini", "evil"),
+                       Stored("..\\up\\", ""), Stored("ok\\fine.txt", "fine")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
+  ExtractArchive(dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
+  EXPECT_EQ(errors_, 4);
+  EXPECT_FALSE(stop_);
+  ASSERT_EQ(Dialogs().size(), 4u);
+  EXPECT_EQ(Dialogs()[0].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se ..\\Set\\x.ini)" + kQuestion);
+  EXPECT_EQ(Dialogs()[2].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se C:x.ini)" + kQuestion);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Set\\x.ini"), kMissing);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "x.ini"), kMissing);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\x.ini"), kMissing);
+  EXPECT_FALSE(platform::DirectoryExists(dir_ / "App\\up"));
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\ok\\fine.txt"), "fine");
+}
+
+TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {
+  auto secret = Stored("enc.dll", "x");
+  secret.flags = 1;
+  auto zip = BuildZip({Stored("Prg/Data/", ""), Stored("Prg/Data/x.dat", "x"), secret});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  ExtractArchive(dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
+  EXPECT_TRUE(platform::DirectoryExists(dir_ / "App\\Prg\\Data"));
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), kMissing);
+  EXPECT_TRUE(Dialogs().empty());
+
+  ExtractArchive(dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), "x");
+
+  // An encrypted entry; the default answer (no) stops.
+  ExtractArchive(dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
+  ASSERT_EQ(Dialogs().size(), 1u);
+  EXPECT_EQ(Dialogs()[0].text, "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
+  EXPECT_TRUE(stop_);
+  EXPECT_EQ(errors_, 1);
+
+  // A stop flag already set: listed, nothing extracted.
+  ExtractArchive(dir_ / "a.zip", "*.*", dir_ / "Other\\", stop_, errors_);
+  EXPECT_FALSE(platform::DirectoryExists(dir_ / "Other\\Prg"));
+  EXPECT_EQ(errors_, 1);
+}
+
+TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
+  ExtractArchive(dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
+  EXPECT_FALSE(stop_);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(platform::DirectoryExists(dir_ / "App"));
+
+  WriteFile(dir_ / "noend.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));
+  try {
+    ExtractArchive(dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
+    FAIL() << "no exception";
+  } catch (const ArchiveError& e) {
+    EXPECT_STREQ(e.what(), "Chyba číslo -1 v \"ZIP\" souboru !");
+  }
+}
+
+TEST_F(ExtractArchiveTest, ForceFolder) {
+  ForceFolder(dir_ / "a\\b\\c\\");
+  EXPECT_TRUE(platform::DirectoryExists(dir_ / "a\\b\\c"));
+  ForceFolder("");
+  ForceFolder("C:\\");
+}
+
+}  // namespace
+}  // namespace unzip

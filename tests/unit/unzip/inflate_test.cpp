@@ -1,0 +1,408 @@
+// Deflate streams written bit by bit, run through ExtractEntry on a one-entry archive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "unzip/extract_entry.h"
+
+namespace unzip {
+namespace {
+
+using unzip_test::BitWriter;
+using unzip_test::FixedBlockWriter;
+
+struct Outcome {
+  int32_t code;
+  std::string content;  // "<missing>" when no file is left
+};
+
+Outcome Inflate(const std::string& stream, const std::string& plain) {
+  unzip_test::ScratchFolder dir;
+  unzip_test::ZipEntry e;
+  e.name = "x.bin";
+  e.method = 8;
+  e.data = stream;
+  e.plain = plain;
+  auto zip = unzip_test::BuildZip({e});
+  unzip_test::WriteFile(dir / "a.zip", zip.bytes);
+  int32_t code = ExtractEntry(dir / "a.zip", dir / "x.bin", 0, 0);
+  return {code, unzip_test::ReadFileOrMissing(dir / "x.bin")};
+}
+
+std::vector<uint32_t> Canonical(const std::vector<uint16_t>& lengths) {
+  unsigned count[17] = {}, next[17] = {};
+  for (uint16_t l : lengths) ++count[l];
+  count[0] = 0;
+  for (int b = 1, code = 0; b <= 16; ++b) next[b] = code = (code + count[b - 1]) << 1;
+  std::vector<uint32_t> codes(lengths.size());
+  for (size_t i = 0; i < lengths.size(); ++i)
+    if (lengths[i]) codes[i] = next[lengths[i]]++;
+  return codes;
+}
+
+// A dynamic block: the header, a fixed code-length code (16..18 three bits, 0..3 four, 4..15 five), the
+// code-length symbols of seq (symbol, extra bits), then the caller writes data with Put.
+struct DynamicBlock {
+  struct ClSymbol {
+    unsigned symbol, extra;
+  };
+  BitWriter& w;
+  std::vector<uint16_t> literalLengths, distanceLengths;
+  std::vector<uint32_t> literalCodes, distanceCodes;
+
+  DynamicBlock(BitWriter& writer, bool last, unsigned nl, unsigned nd, const std::vector<ClSymbol>& seq,
+               std::vector<uint16_t> all = {})
+      : w(writer) {
+    static const unsigned order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    std::vector<uint16_t> cl(19);
+    for (unsigned s = 0; s < 19; ++s) cl[s] = s >= 16 ? 3 : (s < 4 ? 4 : 5);
+    auto clCodes = Canonical(cl);
+    w.Bits(last ? 1 : 0, 1);  // last-block flag
+    w.Bits(2, 2);             // block type: dynamic
+    w.Bits(nl - 257, 5);      // HLIT
+    w.Bits(nd - 1, 5);        // HDIST
+    w.Bits(19 - 4, 4);        // HCLEN: all 19 code-length lengths follow
+    for (unsigned i = 0; i < 19; ++i) w.Bits(cl[order[i]], 3);
+    for (const ClSymbol& s : seq) {
+      w.Code(clCodes[s.symbol], cl[s.symbol]);
+      if (s.symbol == 16) w.Bits(s.extra, 2);
+      if (s.symbol == 17) w.Bits(s.extra, 3);
+      if (s.symbol == 18) w.Bits(s.extra, 7);
+    }
+    if (!all.empty()) {
+      literalLengths.assign(all.begin(), all.begin() + nl);
+      distanceLengths.assign(all.begin() + nl, all.end());
+      literalCodes = Canonical(literalLengths);
+      distanceCodes = Canonical(distanceLengths);
+    }
+  }
+  void Literal(unsigned symbol) { w.Code(literalCodes[symbol], literalLengths[symbol]); }
+  void Distance(unsigned symbol) { w.Code(distanceCodes[symbol], distanceLengths[symbol]); }
+};
+
+// Code-length symbols that spell out the lengths one by one.
+std::vector<DynamicBlock::ClSymbol> Spell(const std::vector<uint16_t>& lengths) {
+  std::vector<DynamicBlock::ClSymbol> seq;
+  for (uint16_t l : lengths) seq.push_back({l, 0});
+  return seq;
+}
+
+std::vector<uint16_t> Lengths(unsigned nl, unsigned nd, std::initializer_list<std::pair<unsigned, uint16_t>> set) {
+  std::vector<uint16_t> all(nl + nd);
+  for (auto& p : set) all[p.first] = p.second;
+  return all;
+}
+
+TEST(Inflate, StoredAndFixedBlocks) {
+  {
+    BitWriter w;
+    unzip_test::StoredBlock(w, true, "");  // LEN 0, last block
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_Ok);
+  }
+  {
+    BitWriter w;
+    w.Bits(1, 1);        // last block
+    w.Bits(0, 2);        // stored
+    w.AlignToByte();
+    w.Bits(5, 16);       // LEN
+    w.Bits(0x1234, 16);  // NLEN: not the complement of LEN
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    BitWriter w;
+    w.Bits(1, 1);  // last block
+    w.Bits(3, 2);  // block type 3: reserved
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    // Stored, then fixed: the fixed block's match reaches back into the stored bytes.
+    BitWriter w;
+    unzip_test::StoredBlock(w, false, "Ahoj ");
+    FixedBlockWriter f(w, true);
+    f.Match(10, 5);
+    f.Literal('!');
+    f.End();
+    Outcome o = Inflate(w.Take(), "Ahoj Ahoj Ahoj !");
+    EXPECT_EQ(o.code, unzip_Ok);
+    EXPECT_EQ(o.content, "Ahoj Ahoj Ahoj !");
+  }
+}
+
+TEST(Inflate, MatchCopiesAcrossTheWindow) {
+  // Exactly one window, then a distance of 32768 (the byte about to be overwritten) and a match that
+  // wraps around the end of the window; distance 1 and length-1 overlaps on the way.
+  std::string plain;
+  BitWriter w;
+  {
+    FixedBlockWriter f(w, false);
+    for (int i = 0; i < 100; ++i) {
+      char c = static_cast<char>('a' + i % 26);
+      f.Literal(static_cast<uint8_t>(c));
+      plain += c;
+    }
+    f.Match(200, 1);  // repeats the last byte
+    plain.append(200, plain.back());
+    f.Match(50, 49);  // distance = length - 1
+    for (int i = 0; i < 50; ++i) plain += plain[plain.size() - 49];
+    while (plain.size() < 32768 - 60) {
+      unsigned len = static_cast<unsigned>(std::min<size_t>(258, 32768 - 60 - plain.size()));
+      if (len < 3) break;
+      f.Match(len, 300);
+      for (unsigned i = 0; i < len; ++i) plain += plain[plain.size() - 300];
+    }
+    while (plain.size() < 32768) {
+      f.Literal('z');
+      plain += 'z';
+    }
+    f.End();
+  }
+  ASSERT_EQ(plain.size(), 32768u);
+  {
+    FixedBlockWriter f(w, true);
+    f.Match(3, 32768);
+    for (int i = 0; i < 3; ++i) plain += plain[plain.size() - 32768];
+    f.Literal('#');
+    plain += '#';
+    f.End();
+  }
+  Outcome o = Inflate(w.Take(), plain);
+  EXPECT_EQ(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, plain);
+
+  // A match crossing the window's end: output at 32700, 258 bytes from 1000 back.
+  BitWriter w2;
+  std::string p2;
+  {
+    FixedBlockWriter f(w2, true);
+    for (int i = 0; i < 32700; ++i) {
+      char c = static_cast<char>(i * 7 % 251);
+      f.Literal(static_cast<uint8_t>(c));
+      p2 += c;
+    }
+    f.Match(258, 1000);
+    for (int i = 0; i < 258; ++i) p2 += p2[p2.size() - 1000];
+    f.End();
+  }
+  o = Inflate(w2.Take(), p2);
+  EXPECT_EQ(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, p2);
+}
+
+TEST(Inflate, DistanceBeforeTheFirstOutputGivesZeros) {
+  BitWriter w;
+  FixedBlockWriter f(w, true);
+  f.Literal('a');
+  f.Match(4, 5);
+  f.End();
+  Outcome o = Inflate(w.Take(), std::string("a\0\0\0\0", 5));
+  EXPECT_EQ(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, std::string("a\0\0\0\0", 5));
+}
+
+TEST(Inflate, InvalidCodesInTheData) {
+  for (unsigned symbol : {286u, 287u}) {
+    BitWriter w;
+    FixedBlockWriter f(w, true);
+    f.Literal('a');
+    f.Symbol(symbol);
+    f.End();
+    Outcome o = Inflate(w.Take(), "a");
+    EXPECT_EQ(o.code, unzip_ZipFileError) << symbol;
+    EXPECT_EQ(o.content, "<missing>");
+  }
+  for (unsigned code : {30u, 31u}) {
+    BitWriter w;
+    FixedBlockWriter f(w, true);
+    f.Literal('a');
+    f.Symbol(257);  // length 3
+    f.DistanceCode(code);
+    f.End();
+    EXPECT_EQ(Inflate(w.Take(), "a").code, unzip_ZipFileError) << code;
+  }
+}
+
+TEST(Inflate, DynamicBlocks) {
+  struct Case {
+    const char* what;
+    unsigned nl, nd;
+    std::vector<uint16_t> lengths;
+    int32_t code;
+  };
+  // 288 literal/length codes (0..255 nine bits, 256..287 six bits) and 32 distance codes of five bits.
+  std::vector<uint16_t> full(288 + 32);
+  for (unsigned i = 0; i < 288; ++i) full[i] = i < 256 ? 9 : 6;
+  for (unsigned i = 288; i < 320; ++i) full[i] = 5;
+  {
+    BitWriter w;
+    DynamicBlock b(w, true, 288, 32, Spell(full), full);
+    b.Literal('A');
+    b.Literal('B');
+    b.Literal(257);  // length 3
+    b.Distance(1);   // distance 2
+    b.Literal(256);
+    Outcome o = Inflate(w.Take(), "ABABA");
+    EXPECT_EQ(o.code, unzip_Ok) << "288 and 32 codes declared";
+    EXPECT_EQ(o.content, "ABABA");
+  }
+  // Literal/length: 'A' and 'B' two bits, 256 and 257 two bits; distances as each case gives.
+  auto base = [](std::initializer_list<std::pair<unsigned, uint16_t>> distances) {
+    std::vector<uint16_t> all = Lengths(258, 2, {{'A', 2}, {'B', 2}, {256, 2}, {257, 2}});
+    for (auto& d : distances) all[258 + d.first] = d.second;
+    return all;
+  };
+  {
+    // Incomplete distance code (one code of two bits): usable; its missing codes are invalid.
+    auto all = base({{1, 2}});
+    BitWriter w;
+    DynamicBlock b(w, true, 258, 2, Spell(all), all);
+    b.Literal('A');
+    b.Literal('B');
+    b.Literal(257);
+    b.Distance(1);
+    b.Literal(256);
+    Outcome o = Inflate(w.Take(), "ABABA");
+    EXPECT_EQ(o.code, unzip_Ok);
+    EXPECT_EQ(o.content, "ABABA");
+
+    BitWriter w2;
+    DynamicBlock b2(w2, true, 258, 2, Spell(all), all);
+    b2.Literal('A');
+    b2.Literal(257);
+    w2.Code(3, 2);  // a distance code that the set does not contain
+    EXPECT_EQ(Inflate(w2.Take(), "A").code, unzip_ZipFileError);
+  }
+  {
+    // A single distance code of length 1 counts as complete.
+    auto all = base({{0, 1}});
+    BitWriter w;
+    DynamicBlock b(w, true, 258, 2, Spell(all), all);
+    b.Literal('A');
+    b.Literal(257);
+    b.Distance(0);  // distance 1
+    b.Literal(256);
+    Outcome o = Inflate(w.Take(), "AAAA");
+    EXPECT_EQ(o.code, unzip_Ok);
+    EXPECT_EQ(o.content, "AAAA");
+  }
+  {
+    // No distance codes at all: literals decode, a length symbol is bad data.
+    auto all = base({});
+    BitWriter w;
+    DynamicBlock b(w, true, 258, 2, Spell(all), all);
+    b.Literal('A');
+    b.Literal(256);
+    EXPECT_EQ(Inflate(w.Take(), "A").code, unzip_Ok);
+
+    BitWriter w2;
+    DynamicBlock b2(w2, true, 258, 2, Spell(all), all);
+    b2.Literal('A');
+    b2.Literal(257);
+    b2.Literal(256);
+    EXPECT_EQ(Inflate(w2.Take(), "AAAA").code, unzip_ZipFileError);
+  }
+  {
+    // Incomplete literal/length code: 4 before any data.
+    auto all = Lengths(258, 1, {{'A', 2}, {256, 2}, {258, 1}});
+    BitWriter w;
+    DynamicBlock b(w, true, 258, 1, Spell(all));
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    // Repeats that run past the declared count: 16 and 17 give 1, 18 gives 4.
+    auto with = [&](unsigned symbol, unsigned extra) {
+      auto s = Spell(std::vector<uint16_t>(257, 0));
+      s.push_back({2, 0});
+      s.push_back({symbol, extra});  // starts at i = 258 of nl + nd = 259
+      BitWriter w;
+      DynamicBlock b(w, true, 258, 1, s);
+      return Inflate(w.Take(), "").code;
+    };
+    EXPECT_EQ(with(16, 0), unzip_CrcError);
+    EXPECT_EQ(with(17, 0), unzip_CrcError);
+    EXPECT_EQ(with(18, 0), unzip_ZipFileError);
+  }
+  {
+    // A first symbol 16 repeats length 0: 'A' (65) still gets its own length after 3 + 62 zeros.
+    std::vector<DynamicBlock::ClSymbol> seq = {{16, 0}, {18, 51}};  // 3 + 62 zeros: symbols 0..64
+    seq.push_back({2, 0});      // 'A'
+    seq.push_back({2, 0});      // 'B'
+    for (unsigned i = 67; i < 256; ++i) seq.push_back({0, 0});
+    seq.push_back({2, 0});  // 256
+    seq.push_back({2, 0});  // 257
+    seq.push_back({1, 0});  // distance 0
+    seq.push_back({0, 0});  // distance 1
+    auto all = Lengths(258, 2, {{'A', 2}, {'B', 2}, {256, 2}, {257, 2}, {258, 1}});
+    BitWriter w;
+    DynamicBlock b(w, true, 258, 2, seq, all);
+    b.Literal('B');
+    b.Literal('A');
+    b.Literal(256);
+    Outcome o = Inflate(w.Take(), "BA");
+    EXPECT_EQ(o.code, unzip_Ok);
+    EXPECT_EQ(o.content, "BA");
+  }
+}
+
+TEST(Inflate, BrokenCodeLengthCodes) {
+  auto header = [](BitWriter& w, std::vector<uint16_t> clInOrder) {
+    w.Bits(1, 1);   // last block
+    w.Bits(2, 2);   // dynamic
+    w.Bits(0, 5);   // HLIT: 257
+    w.Bits(0, 5);   // HDIST: 1
+    w.Bits(static_cast<uint32_t>(clInOrder.size() - 4), 4);  // HCLEN
+    for (uint16_t l : clInOrder) w.Bits(l, 3);
+  };
+  {
+    BitWriter w;
+    header(w, {0, 0, 0, 0});  // every code-length length zero: no code at all
+    w.Bits(0, 16);
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    BitWriter w;
+    header(w, {1, 1, 1, 0});  // 16, 17, 18 with one bit each: over-subscribed
+    w.Bits(0, 16);
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    BitWriter w;
+    header(w, {2, 2, 2, 0});  // three codes of two bits: incomplete
+    w.Bits(0, 16);
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+  {
+    // One code of one bit (symbol 18): complete by rule, but its missing code '1' is bad data.
+    BitWriter w;
+    header(w, {0, 0, 1, 0});
+    w.Bits(1, 1);
+    w.Bits(0, 16);
+    EXPECT_EQ(Inflate(w.Take(), "").code, unzip_ZipFileError);
+  }
+}
+
+TEST(Inflate, InputThatEndsEarlyGives3AndNoFile) {
+  // A stored block that promises 3000 bytes; the entry's data (and the archive) stop after 10.
+  BitWriter w;
+  w.Bits(1, 1);
+  w.Bits(0, 2);
+  w.AlignToByte();
+  w.Bits(3000, 16);
+  w.Bits(~3000u & 0xFFFF, 16);
+  std::string stream = w.Take() + std::string(10, 'x');
+  Outcome o = Inflate(stream, std::string(3000, 'x'));
+  EXPECT_EQ(o.code, unzip_ReadError);
+  EXPECT_EQ(o.content, "<missing>");
+
+  // Fixed-code data cut in the middle: decoding runs into the directory bytes and then out of input.
+  std::string plain;
+  for (int i = 0; i < 20000; ++i) plain += static_cast<char>(i * 31 % 253);
+  std::string full = unzip_test::DeflateFixed(plain);
+  o = Inflate(full.substr(0, full.size() / 2), plain);
+  EXPECT_NE(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, "<missing>");
+}
+
+}  // namespace
+}  // namespace unzip

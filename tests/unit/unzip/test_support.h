@@ -1,0 +1,90 @@
+#pragma once
+// Archives and deflate streams built by the tests themselves, and a scratch folder per test.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace unzip_test {
+
+// Writes bits least significant first, the bit order of deflate.
+class BitWriter {
+ public:
+  void Bits(uint32_t value, unsigned count);
+  // A Huffman code: its bits go out most significant first.
+  void Code(uint32_t code, unsigned length);
+  void AlignToByte();
+  void Byte(uint8_t b);
+  std::string Take();
+
+ private:
+  std::string out_;
+  uint32_t acc_ = 0;
+  unsigned count_ = 0;
+};
+
+// Fixed-code deflate blocks, written symbol by symbol.
+class FixedBlockWriter {
+ public:
+  explicit FixedBlockWriter(BitWriter& w, bool last);
+  void Literal(uint8_t b);
+  void Symbol(unsigned literalLength);  // any of 0..287, 286 and 287 included
+  void Match(unsigned length, unsigned distance);
+  void DistanceCode(unsigned code);      // raw distance code 0..31 with no extra bits
+  void End();
+
+ private:
+  BitWriter& w_;
+};
+
+// A stored deflate block (LEN, NLEN and the bytes).
+void StoredBlock(BitWriter& w, bool last, const std::string& bytes);
+// Deflates data with fixed codes: literals plus matches found by a small search (the tests' own encoder).
+std::string DeflateFixed(const std::string& data);
+
+uint32_t Crc32Of(const std::string& data);
+
+struct ZipEntry {
+  std::string name;          // ANSI bytes as stored
+  std::string data;          // stored bytes (compressed already when method is not 0)
+  std::string plain;         // uncompressed content, for CRC and size (defaults to data)
+  uint16_t method = 0;
+  uint16_t flags = 0;
+  bool hasCrc = false;       // use crc instead of the CRC of the plain content
+  uint32_t crc = 0;
+  uint32_t dosDateTime = 0x58C16000;  // 2024-06-01 12:00:00
+  std::string extra;
+  std::string comment;
+  uint8_t hostSystem = 0;
+  uint32_t externalAttributes = 0x20;
+  bool streamed = false;     // local header with zero CRC and sizes, data descriptor behind the data
+};
+
+struct ZipLayout {
+  std::string bytes;
+  std::vector<uint32_t> headerOffsets;
+};
+
+// prefix: bytes before the first local header (a self-extracting stub); offsets count from the file start.
+ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const std::string& archiveComment = "",
+                   const std::string& prefix = "");
+ZipEntry Stored(const std::string& name, const std::string& content);
+ZipEntry Deflated(const std::string& name, const std::string& content);
+
+// A fresh folder for one test, as a Windows path text ending in a backslash (natively on a mapped drive).
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& relative) const { return path_ + relative; }
+
+ private:
+  std::string path_;
+  std::string native_;
+};
+
+std::string ReadFileOrMissing(const std::string& path);  // "<missing>" when it cannot be read
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string FixturesFolder();  // Windows path text of the shared fixtures, ending in a backslash
+
+}  // namespace unzip_test
