@@ -65,7 +65,7 @@ void ForceFolder(const std::string& path) {
 }
 
 void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
-                    bool& stop, int32_t& errorCount) {
+                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure) {
   EntryList entries;
   ForceFolder(targetFolder);
   ListArchiveEntries(archivePath, entries);
@@ -84,6 +84,7 @@ void ExtractArchive(const std::string& archivePath, const std::string& mask, con
     if (code == unzip_Ok) continue;
 
     ++errorCount;
+    if (onFailure) onFailure(entry.Name, code);
     std::string text = EntryFailureText(code, entry.Name) + "\r" + kContinueQuestion;
     uint16_t answer = platform::LocalMessageDlg(text, platform::DialogType::Confirmation,
                                                 platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo),

@@ -2,15 +2,19 @@
 // Extracting the entries of an archive that a mask selects into a target folder, asking the user
 // whether to go on after each failed entry.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace unzip {
+
+// Told of every failed entry (its name as listed and its result code) before the question is asked.
+using EntryFailureObserver = std::function<void(const std::string& entryName, int32_t code)>;
 
 // targetFolder ends with a backslash. stop and errorCount belong to the caller and carry over between
 // calls: a failed entry adds 1 to the count, and an answer other than yes sets stop. Throws ArchiveError
 // for a damaged directory and IoError from ExtractEntry.
 void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
-                    bool& stop, int32_t& errorCount);
+                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure = {});
 
 // Creates the folder (path ends with a backslash) with its missing parents; reports nothing.
 void ForceFolder(const std::string& path);

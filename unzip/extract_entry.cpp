@@ -37,7 +37,7 @@ int32_t Leave(int32_t result) {
 // The folder walk creates components relative to the folder it has entered, so a relative target is
 // anchored to the current folder first; otherwise the file would be created again one level too deep.
 std::string Anchored(const std::string& path) {
-  bool absolute = (!path.empty() && path[0] == '\\') || (path.size() >= 2 && path[1] == ':');
+  bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
   if (absolute) return path;
   std::string cwd = platform::CurrentFolder();
   if (cwd.empty()) return path;
