@@ -215,9 +215,9 @@ ResponseParser::Status ResponseParser::Feed(const char* data, size_t size, BodyS
       }
       case Phase::ChunkDataEnd: {
         bool complete = false;
-        if (!TakeLine(p, end, 2, complete)) return Fail("missing line end after a chunk");
+        if (!TakeLine(p, end, 2, complete) || (!line_.empty() && line_ != "\r"))
+          return Fail("missing line end after a chunk");
         if (!complete) break;
-        if (!line_.empty()) return Fail("missing line end after a chunk");
         phase_ = Phase::ChunkSize;
         break;
       }

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "net/cookie_jar.h"
+
+TEST(CookieJar, PathsDomainsAndExpiry) {
+  net::CookieJar jar;
+  std::time_t now = 1700000000;
+  jar.Store("a=1", "www.example.cz", "/dir/page", now);                 // default path /dir
+  jar.Store("b=2; Path=/; Domain=.example.cz", "www.example.cz", "/", now);
+  jar.Store("c=3; Domain=other.cz", "www.example.cz", "/", now);        // another site: refused
+  jar.Store("d=4; Domain=cz", "www.example.cz", "/", now);              // top-level domain: refused
+  jar.Store("e=5; Secure", "www.example.cz", "/", now);                 // never sent over plain HTTP
+  jar.Store("f=6\r\nX: y", "www.example.cz", "/", now);                 // would break the request
+  EXPECT_EQ(jar.HeaderFor("www.example.cz", "/dir/x?q"), "a=1; b=2");
+  EXPECT_EQ(jar.HeaderFor("www.example.cz", "/directory"), "b=2");
+  EXPECT_EQ(jar.HeaderFor("dl.example.cz", "/dir/x"), "b=2");
+  EXPECT_EQ(jar.HeaderFor("example.com", "/"), "");
+
+  jar.Store("b=new; Path=/; Domain=example.cz", "www.example.cz", "/", now);  // replaces
+  EXPECT_EQ(jar.HeaderFor("example.cz", "/"), "b=new");
+  jar.Store("b=; Path=/; Domain=example.cz; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "www.example.cz", "/", now);
+  jar.Store("a=; Max-Age=0", "www.example.cz", "/dir/page", now);
+  EXPECT_EQ(jar.Size(), 0u);
+  jar.Store("g=7; expires=Wednesday, 09-Nov-99 23:12:40 GMT", "h", "/", now);  // past, dash form
+  jar.Store("h=8; Expires=Fri, 01 Jan 2100 00:00:00 GMT", "h", "/", now);
+  EXPECT_EQ(jar.HeaderFor("h", "/"), "h=8");
+}
+
+TEST(CookieJar, AddressesGetNoDomainCookies) {
+  net::CookieJar jar;
+  jar.Store("a=1; Domain=0.0.1", "127.0.0.1", "/");
+  jar.Store("b=2; Domain=127.0.0.1", "127.0.0.1", "/");
+  EXPECT_EQ(jar.HeaderFor("127.0.0.1", "/"), "b=2");
+}
+
+TEST(CookieJar, HttpDates) {
+  EXPECT_EQ(net::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+  EXPECT_EQ(net::ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
+  EXPECT_EQ(net::ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
+  EXPECT_EQ(net::ParseHttpDate("garbage"), -1);
+}

@@ -1,0 +1,110 @@
+// The HTTP client against real servers on loopback: nginx serving an update root and tinyproxy in
+// front of it, started by the CTest fixture (servers.sh), which writes their ports to servers/servers.txt.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "net/http_client.h"
+
+namespace {
+
+class RealServers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in("servers/servers.txt");
+    if (!in) GTEST_SKIP() << "servers not started (run through ctest, fixture net_servers)";
+    std::string line;
+    while (std::getline(in, line)) {
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) info_[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    if (info_.count("skip")) GTEST_SKIP() << info_["skip"];
+    base_ = "http://127.0.0.1:" + info_["web_port"] + "/";
+  }
+
+  // A file of the served root, read directly.
+  std::string Served(const std::string& relative) { return ReadNative(info_["www"] + "/" + relative); }
+
+  // A file by its Linux path (under Wine through the Z: drive).
+  static std::string ReadNative(const std::string& path) {
+#ifdef _WIN32
+    std::ifstream in("Z:" + path, std::ios::binary);
+#else
+    std::ifstream in(path, std::ios::binary);
+#endif
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::map<std::string, std::string> info_;
+  std::string base_;
+};
+
+}  // namespace
+
+TEST_F(RealServers, DownloadsFilesWithProgress) {
+  net::HttpClient client;
+  long long begun = -1, last = 0;
+  client.events.workBegin = [&](long long n) { begun = n; };
+  client.events.work = [&](long long n) { last = n; };
+  for (const char* file : {"UpgKelmUpdt.ini", "ftp/upgrade/UpgKelmMzdy.ini", "ftp/upgrade/Mzdy0101.exe"}) {
+    SCOPED_TRACE(file);
+    net::StringSink sink;
+    net::HttpResult r = client.Get(base_ + file, sink);
+    ASSERT_TRUE(r.Ok()) << r.errorText;
+    std::string expected = Served(file);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(sink.text, expected);
+    EXPECT_EQ(begun, static_cast<long long>(expected.size()));
+    EXPECT_EQ(last, static_cast<long long>(expected.size()));
+  }
+}
+
+TEST_F(RealServers, MissingFileGivesTheStatusLine) {
+  net::HttpClient client;
+  net::StringSink sink;
+  net::HttpResult r = client.Get(base_ + "ftp/upgrade/Chybi0101.exe", sink);
+  EXPECT_EQ(r.kind, net::HttpErrorKind::HttpStatus);
+  EXPECT_EQ(r.errorText, "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(sink.text, "");
+}
+
+TEST_F(RealServers, RelativeRedirectAndCookieRoundTrip) {
+  net::HttpClient client;
+  net::StringSink index, cookie;
+  ASSERT_TRUE(client.Get(base_ + "old.ini", index).Ok());
+  EXPECT_EQ(index.text, Served("UpgKelmUpdt.ini"));
+  net::HttpResult r = client.Get(base_ + "login", cookie);
+  ASSERT_TRUE(r.Ok()) << r.errorText;
+  EXPECT_EQ(cookie.text, "cookie ok");
+}
+
+TEST_F(RealServers, BasicAuthenticationAfterTheChallenge) {
+  net::HttpClient client;
+  client.settings.userName = "zorvo";
+  client.settings.password = "P";
+  net::StringSink sink;
+  net::HttpResult r = client.Get(base_ + "private/secret.txt", sink);
+  ASSERT_TRUE(r.Ok()) << r.errorText;
+  EXPECT_EQ(sink.text, "tajne");
+  client.settings.password = "wrong";
+  r = client.Get(base_ + "private/secret.txt", sink);
+  EXPECT_EQ(r.errorText, "HTTP/1.1 401 Unauthorized");
+}
+
+TEST_F(RealServers, ThroughTheProxy) {
+  net::HttpClient client;
+  client.settings.proxyHost = "127.0.0.1";
+  client.settings.proxyPort = std::stoi(info_["proxy_port"]);
+  net::StringSink sink;
+  net::HttpResult r = client.Get(base_ + "ftp/upgrade/Mzdy0101.exe", sink);
+  ASSERT_TRUE(r.Ok()) << r.errorText;
+  EXPECT_EQ(sink.text, Served("ftp/upgrade/Mzdy0101.exe"));
+  // The proxy saw the request in absolute form.
+  EXPECT_NE(ReadNative(info_["proxy_log"]).find("GET " + base_ + "ftp/upgrade/Mzdy0101.exe"), std::string::npos);
+  net::StringSink missing;
+  EXPECT_EQ(client.Get(base_ + "nic.ini", missing).kind, net::HttpErrorKind::HttpStatus);
+}

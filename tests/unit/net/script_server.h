@@ -1,0 +1,59 @@
+#pragma once
+// A scripted HTTP server on 127.0.0.1 for the faults a real server will not produce. It accepts one
+// connection at a time on its own thread, reads the request head and runs the test's script on it.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+class ScriptConnection {
+ public:
+  ScriptConnection(intptr_t socket, std::string request, int index, const std::atomic<bool>& stopping)
+      : socket_(socket), request_(std::move(request)), index_(index), stopping_(stopping) {}
+  const std::string& Request() const { return request_; }
+  int Index() const { return index_; }  // 0 for the first connection
+  // False once the client has gone.
+  bool Send(std::string_view bytes);
+  // Holds the connection open until the client closes it or the server stops.
+  void Stall();
+  // Ends the connection with a reset instead of an orderly close.
+  void Reset();
+
+ private:
+  intptr_t socket_;
+  std::string request_;
+  int index_;
+  const std::atomic<bool>& stopping_;
+};
+
+class ScriptServer {
+ public:
+  using Script = std::function<void(ScriptConnection&)>;
+  explicit ScriptServer(Script script);
+  ~ScriptServer();
+  int Port() const { return port_; }
+  std::vector<std::string> Requests() const;
+
+ private:
+  void Run();
+
+  Script script_;
+  intptr_t listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> requests_;
+  std::thread thread_;
+};
+
+// The value of a request header, or "" (name compared without regard to case).
+std::string HeaderOf(const std::string& request, const std::string& name);
+std::string RequestLine(const std::string& request);
+
+}  // namespace test
