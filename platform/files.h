@@ -78,8 +78,10 @@ long long DriveSize(int driveNumber);
 uint32_t TickCount();  // milliseconds
 LocalTime Now();
 
-// Headless backend only: maps a drive letter onto a native folder ("C" -> "/tmp/x/c").
+// Native backend only (tests): maps a drive letter onto a native folder ("C" -> "/tmp/x/c"), and sets
+// the path that ProgramFilePath gives.
 void MapDrive(char letter, const std::string& nativeFolder);
 void ClearDriveMap();
+void OverrideProgramFilePath(const std::string& path);
 
 }  // namespace platform

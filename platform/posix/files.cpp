@@ -1,0 +1,330 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "platform/posix/native_path.h"
+
+namespace platform {
+namespace {
+
+using posix::NativePath;
+
+std::string ParentOf(const std::string& native) {
+  std::string p = native;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+bool IsDir(const std::string& native) {
+  struct stat st;
+  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// errno as the Windows error the programs would see for the same failure.
+SystemError ErrorFromErrno(int err, const std::string& native) {
+  SystemError e;
+  switch (err) {
+    case ENOENT: e.code = IsDir(ParentOf(native)) ? kErrorFileNotFound : kErrorPathNotFound; break;
+    case ENOTDIR: e.code = kErrorPathNotFound; break;
+    case EACCES: case EPERM: case EROFS: case EISDIR: e.code = kErrorAccessDenied; break;
+    case EEXIST: e.code = kErrorAlreadyExists; break;
+    case ENOSPC: e.code = 112; break;
+    default: e.code = 31; break;
+  }
+  e.text = std::strerror(err);
+  return e;
+}
+
+void Report(SystemError* out, const SystemError& e) {
+  if (out) *out = e;
+}
+
+// Windows refuses to replace a read-only file even for an administrator; root would not be refused here.
+bool IsReadOnlyFile(const std::string& native) {
+  struct stat st;
+  return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::string& ProgramPathOverride() {
+  static std::string path;
+  return path;
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), error_(std::move(other.error_)) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    error_ = std::move(other.error_);
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& path, Mode mode) {
+  Close();
+  std::string native = NativePath(path);
+  if (mode == Mode::CreateWrite && IsReadOnlyFile(native)) {
+    error_ = ErrorFromErrno(EACCES, native);
+    return false;
+  }
+  int fd = mode == Mode::Read ? open(native.c_str(), O_RDONLY | O_CLOEXEC)
+                              : open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error_ = ErrorFromErrno(errno, native);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    error_ = ErrorFromErrno(EISDIR, native);
+    return false;
+  }
+  handle_ = fd;
+  error_ = {};
+  return true;
+}
+
+bool File::IsOpen() const { return handle_ >= 0; }
+
+void File::Close() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+long long File::Read(void* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = read(static_cast<int>(handle_), static_cast<char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = ErrorFromErrno(errno, "");
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(static_cast<int>(handle_), static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = ErrorFromErrno(errno, "");
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool File::Seek(long long offsetFromStart) {
+  if (offsetFromStart < 0 || lseek(static_cast<int>(handle_), offsetFromStart, SEEK_SET) < 0) {
+    error_ = ErrorFromErrno(offsetFromStart < 0 ? EINVAL : errno, "");
+    return false;
+  }
+  return true;
+}
+
+long long File::Size() {
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) {
+    error_ = ErrorFromErrno(errno, "");
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool File::SetLastWriteTime(const LocalTime& t) {
+  struct tm tm {};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  struct tm check = tm;
+  time_t when = mktime(&check);
+  // mktime normalises impossible dates (31 February); such a time is refused instead.
+  if (when == static_cast<time_t>(-1) || check.tm_mday != t.day || check.tm_mon != t.month - 1 ||
+      check.tm_year != t.year - 1900 || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+      t.second < 0 || t.second > 59)
+    return false;
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = when;
+  times[1].tv_nsec = 0;
+  return futimens(static_cast<int>(handle_), times) == 0;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) { return IsDir(NativePath(path)); }
+
+bool CreateFolder(const std::string& path, SystemError* error) {
+  std::string native = NativePath(path);
+  if (mkdir(native.c_str(), 0777) != 0) {
+    Report(error, ErrorFromErrno(errno, native));
+    return false;
+  }
+  return true;
+}
+
+bool ForceFolders(const std::string& path, SystemError* error) {
+  std::string native = NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (native.empty()) return true;
+  size_t pos = native[0] == '/' ? 1 : 0;
+  while (pos <= native.size()) {
+    size_t slash = native.find('/', pos);
+    if (slash == std::string::npos) slash = native.size();
+    std::string prefix = native.substr(0, slash);
+    std::string component = native.substr(pos, slash - pos);
+    if (!component.empty() && component != "." && component != ".." && !IsDir(prefix)) {
+      if (mkdir(prefix.c_str(), 0777) != 0 && !(errno == EEXIST && IsDir(prefix))) {
+        Report(error, ErrorFromErrno(errno, prefix));
+        return false;
+      }
+    }
+    pos = slash + 1;
+  }
+  return true;
+}
+
+bool DeleteFileAt(const std::string& path, SystemError* error) {
+  std::string native = NativePath(path);
+  if (IsDir(native)) {
+    Report(error, ErrorFromErrno(EISDIR, native));
+    return false;
+  }
+  if (unlink(native.c_str()) != 0) {
+    Report(error, ErrorFromErrno(errno, native));
+    return false;
+  }
+  return true;
+}
+
+bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return std::string();
+  std::string r = buffer;
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  return r;
+}
+
+bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
+  std::string native = NativePath(path);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & 0x01) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  return chmod(native.c_str(), mode) == 0;
+}
+
+uint32_t FileAttributesAt(const std::string& path) {
+  struct stat st;
+  if (stat(NativePath(path).c_str(), &st) != 0) return 0xFFFFFFFFu;
+  uint32_t attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= 0x01;
+  return attributes;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::Read)) {
+    Report(error, f.LastError());
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    long long n = f.Read(buffer, sizeof buffer);
+    if (n < 0) {
+      Report(error, f.LastError());
+      return false;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::CreateWrite) || !f.Write(content.data(), content.size())) {
+    Report(error, f.LastError());
+    return false;
+  }
+  return true;
+}
+
+std::string ProgramFilePath() {
+  if (!ProgramPathOverride().empty()) return ProgramPathOverride();
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string r = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  return r;
+}
+
+void OverrideProgramFilePath(const std::string& path) { ProgramPathOverride() = path; }
+
+std::string SystemTempFolder() {
+  const char* tmp = getenv("TMPDIR");
+  std::string r = tmp && *tmp ? tmp : "/tmp";
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  if (r.back() != '\\') r += '\\';
+  return r;
+}
+
+long long DriveSize(int driveNumber) {
+  if (driveNumber < 1 || driveNumber > 26) return -1;
+  std::string root = std::string(1, static_cast<char>('A' + driveNumber - 1)) + ":\\";
+  struct statvfs vfs;
+  if (statvfs(NativePath(root).c_str(), &vfs) != 0) return -1;
+  return static_cast<long long>(vfs.f_blocks) * static_cast<long long>(vfs.f_frsize);
+}
+
+uint32_t TickCount() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+LocalTime Now() {
+  time_t now = time(nullptr);
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace platform

@@ -1,0 +1,260 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include "platform/win32/system/wide.h"
+
+namespace platform {
+namespace {
+
+using win32::LastSystemError;
+using win32::Widen;
+
+HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+void Report(SystemError* out, const SystemError& e) {
+  if (out) *out = e;
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), error_(std::move(other.error_)) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    error_ = std::move(other.error_);
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& path, Mode mode) {
+  Close();
+  HANDLE h = mode == Mode::Read
+                 ? CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                 : CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    error_ = LastSystemError();
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(h);
+  error_ = {};
+  return true;
+}
+
+bool File::IsOpen() const { return handle_ != -1; }
+
+void File::Close() {
+  if (handle_ != -1) CloseHandle(H(handle_));
+  handle_ = -1;
+}
+
+long long File::Read(void* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    DWORD chunk = count - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count - done);
+    DWORD got = 0;
+    if (!ReadFile(H(handle_), static_cast<char*>(buffer) + done, chunk, &got, nullptr)) {
+      error_ = LastSystemError();
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<long long>(done);
+}
+
+bool File::Write(const void* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    DWORD chunk = count - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count - done);
+    DWORD put = 0;
+    if (!WriteFile(H(handle_), static_cast<const char*>(buffer) + done, chunk, &put, nullptr) || put == 0) {
+      error_ = LastSystemError();
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+bool File::Seek(long long offsetFromStart) {
+  LARGE_INTEGER to;
+  to.QuadPart = offsetFromStart;
+  if (offsetFromStart < 0 || !SetFilePointerEx(H(handle_), to, nullptr, FILE_BEGIN)) {
+    error_ = offsetFromStart < 0 ? win32::ErrorFromCode(ERROR_NEGATIVE_SEEK) : LastSystemError();
+    return false;
+  }
+  return true;
+}
+
+long long File::Size() {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(H(handle_), &size)) {
+    error_ = LastSystemError();
+    return -1;
+  }
+  return size.QuadPart;
+}
+
+bool File::SetLastWriteTime(const LocalTime& t) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(t.year);
+  st.wMonth = static_cast<WORD>(t.month);
+  st.wDay = static_cast<WORD>(t.day);
+  st.wHour = static_cast<WORD>(t.hour);
+  st.wMinute = static_cast<WORD>(t.minute);
+  st.wSecond = static_cast<WORD>(t.second);
+  FILETIME local, utc;
+  if (!SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &utc)) return false;
+  return SetFileTime(H(handle_), nullptr, nullptr, &utc) != 0;
+}
+
+bool FileExists(const std::string& path) {
+  DWORD a = GetFileAttributesW(Widen(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  DWORD a = GetFileAttributesW(Widen(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateFolder(const std::string& path, SystemError* error) {
+  if (!CreateDirectoryW(Widen(path).c_str(), nullptr)) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+bool ForceFolders(const std::string& path, SystemError* error) {
+  // Resolve "..\" steps first, as the system does for every call, then create each missing level.
+  std::wstring wide = Widen(path);
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  std::wstring full(n, L'\0');
+  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  size_t pos = full.size() >= 2 && full[1] == L':' ? 3 : (full.rfind(L"\\\\", 0) == 0 ? full.find(L'\\', full.find(L'\\', 2) + 1) + 1 : 0);
+  while (pos != std::wstring::npos && pos <= full.size()) {
+    size_t slash = full.find(L'\\', pos);
+    std::wstring prefix = full.substr(0, slash == std::wstring::npos ? full.size() : slash);
+    DWORD a = GetFileAttributesW(prefix.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+      if (!CreateDirectoryW(prefix.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        Report(error, LastSystemError());
+        return false;
+      }
+    }
+    if (slash == std::wstring::npos) break;
+    pos = slash + 1;
+  }
+  if (!DirectoryExists(path)) {
+    Report(error, win32::ErrorFromCode(ERROR_PATH_NOT_FOUND));
+    return false;
+  }
+  return true;
+}
+
+bool DeleteFileAt(const std::string& path, SystemError* error) {
+  if (!DeleteFileW(Widen(path).c_str())) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryW(Widen(path).c_str()) != 0; }
+
+std::string CurrentFolder() {
+  DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring w(n, L'\0');
+  n = GetCurrentDirectoryW(n, w.data());
+  w.resize(n);
+  return win32::Narrow(w);
+}
+
+bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
+  return SetFileAttributesW(Widen(path).c_str(), attributes) != 0;
+}
+
+uint32_t FileAttributesAt(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::Read)) {
+    Report(error, f.LastError());
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    long long n = f.Read(buffer, sizeof buffer);
+    if (n < 0) {
+      Report(error, f.LastError());
+      return false;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::CreateWrite) || !f.Write(content.data(), content.size())) {
+    Report(error, f.LastError());
+    return false;
+  }
+  return true;
+}
+
+std::string ProgramFilePath() {
+  std::wstring w(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, w.data(), static_cast<DWORD>(w.size()));
+    if (n < w.size()) {
+      w.resize(n);
+      return win32::Narrow(w);
+    }
+    w.resize(w.size() * 2);
+  }
+}
+
+std::string SystemTempFolder() {
+  wchar_t buffer[1024];
+  DWORD n = GetTempPathW(1024, buffer);
+  return n > 0 && n < 1024 ? win32::Narrow(buffer, n) : std::string();
+}
+
+long long DriveSize(int driveNumber) {
+  if (driveNumber < 1 || driveNumber > 26) return -1;
+  wchar_t root[] = {static_cast<wchar_t>(L'A' + driveNumber - 1), L':', L'\\', 0};
+  // No "insert a disk" box for an empty drive: the query fails at once instead.
+  UINT old = SetErrorMode(SEM_FAILCRITICALERRORS);
+  ULARGE_INTEGER total;
+  BOOL ok = GetDiskFreeSpaceExW(root, nullptr, &total, nullptr);
+  SetErrorMode(old);
+  return ok ? static_cast<long long>(total.QuadPart) : -1;
+}
+
+uint32_t TickCount() { return GetTickCount(); }
+
+LocalTime Now() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+}  // namespace platform
