@@ -59,7 +59,6 @@ class ResponseParser {
   Phase phase_ = Phase::Head;
   std::string line_;        // the line being collected
   size_t headBytes_ = 0;    // bytes of the current head so far (bounded)
-  bool headReadyReported_ = false;
   ResponseHead head_;
   long long expectedLength_ = -1;
   unsigned long long remaining_ = 0;  // of the Content-Length body or the current chunk
