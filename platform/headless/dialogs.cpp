@@ -1,10 +1,10 @@
 #include "platform/dialogs.h"
 
 #include "platform/headless.h"
+#include "platform/headless/internal.h"
 
 namespace platform {
 namespace headless {
-void ResetPump();
 namespace {
 std::function<uint16_t(const DialogRecord&)> responder;
 std::vector<DialogRecord>& Log() {
@@ -28,6 +28,8 @@ void Reset() {
   responder = nullptr;
   Log().clear();
   ResetPump();
+  ResetApp();
+  ResetProcess();
 }
 }  // namespace headless
 

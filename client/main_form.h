@@ -1,0 +1,112 @@
+#pragma once
+// TMainForm, the client's only window, written once against the widget kit: real windows with the win32
+// backend, in-memory state in the native unit tests.
+//
+// Where its members live:
+//   main_form.cpp           controls, FormCreate, FormShow, FormActivate, FormClose, FormDestroy,
+//                           AppMessageHook (start-up and tear-down)
+//   main_form_transfer.cpp  SaveLoadParams, FetchFile, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
+//                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
+//   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
+//   main_form_download.cpp  bnDownloadClick (package download)
+// Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
+// marked there.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/http_client.h"
+#include "platform/app.h"
+#include "platform/process.h"
+#include "platform/ui/button.h"
+#include "platform/ui/check_box.h"
+#include "platform/ui/check_list_box.h"
+#include "platform/ui/edit.h"
+#include "platform/ui/group_box.h"
+#include "platform/ui/label.h"
+#include "platform/ui/page_control.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/ui/status_bar.h"
+#include "platform/ui/window.h"
+
+namespace client {
+
+// A server index file held in memory (sections and keys), defined with the search.
+class IndexFile;
+
+class TMainForm : public platform::ui::Window {
+ public:
+  // instanceMutex: the single-instance mutex this copy owns (released at the end), or null;
+  // activateMessage: the registered message a second copy broadcasts, 0 when there is none.
+  TMainForm(platform::NamedMutex* instanceMutex, uint32_t activateMessage);
+  ~TMainForm() override;
+
+  // Controls, in the order of the window's design.
+  platform::ui::PageControl PageControl1;
+  platform::ui::TabSheet TabSheetVyhledat;
+  platform::ui::Label Label5;
+  platform::ui::Edit EditKeyWebUpdate;
+  platform::ui::Button btnVyhledat;
+  platform::ui::GroupBox GroupBox1;
+  platform::ui::Label Label1;
+  platform::ui::Edit edProxyServer;
+  platform::ui::Label Label3;
+  platform::ui::Edit edProxyPort;
+  platform::ui::CheckBox CheckBoxLog;
+  platform::ui::TabSheet TabSheetDownload;
+  platform::ui::GroupBox GroupBoxAktualizace;
+  platform::ui::Label Label2;
+  platform::ui::CheckListBox chlibxSeznamUpgr;
+  platform::ui::Label Label4;
+  platform::ui::CheckListBox chlibxStazeneUpg;
+  platform::ui::Button bnDownload;
+  platform::ui::Button btnStop;
+  platform::ui::StatusBar StatusBar1;
+  net::HttpClient HTTP;
+
+  // State (texts in UTF-8).
+  std::string ModuleCode, InstalledBuild, KeyParam, VersionParam;
+  std::string ProgramDir, UpgradeDir, ModuleTitle;
+  bool StopRequested = false;
+  std::string CurrentFileName;
+  std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
+  std::vector<std::string> TransferLog;
+  std::unique_ptr<platform::ui::ProgressBar> ProgressBar;
+
+  // Start-up and tear-down.
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  void FormClose();
+  void FormDestroy();
+  void AppMessageHook(const platform::Message& message, bool& handled);
+
+  // Settings and transfer.
+  void SaveLoadParams(char mode);
+  // Fetches fileName from the update server into *targetStream or, when that is null, into a file of
+  // that name in folder.
+  bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder);
+  void btnStopClick();
+  void HTTPStatus(const std::string& text);
+  void HTTPWorkBegin(long long expectedBytes);
+  void HTTPWork(long long bytesSoFar);
+  void HTTPWorkEnd();
+  void LogDebugLogItem(const std::string& line);
+
+  // Discovery.
+  void btnVyhledatClick();
+  int ScanIndex(const std::string& indexName, const std::string& installedBuild);
+  IndexFile& CachedIndex(const std::string& indexName);
+
+  // Download.
+  void bnDownloadClick();
+
+ private:
+  void Layout();
+
+  platform::NamedMutex* InstanceMutex;
+  uint32_t ActivateMessage;
+};
+
+}  // namespace client

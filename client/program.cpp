@@ -1,0 +1,28 @@
+#include "client/program.h"
+
+#include "client/main_form.h"
+#include "client/util_kit.h"
+#include "platform/app.h"
+#include "platform/process.h"
+
+namespace client {
+namespace {
+constexpr char kInstanceName[] = "MtxZorvoWebUpdate";
+}  // namespace
+
+int RunZorvoWebUpdate() {
+  UtilKitUnit utilKit;
+  const uint32_t activateMessage = platform::RegisterMessage(kInstanceName);
+  platform::NamedMutex instanceMutex;
+  instanceMutex.Create(kInstanceName);
+  if (instanceMutex.AlreadyExisted()) {
+    // The first copy may take the foreground only when this process, which has it, lets it.
+    platform::AllowAnyProcessToForeground();
+    platform::BroadcastPost(activateMessage, 0, 0);
+    return 0;
+  }
+  TMainForm form(&instanceMutex, activateMessage);
+  return platform::RunApplication(form);
+}
+
+}  // namespace client

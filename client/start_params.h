@@ -1,0 +1,23 @@
+#pragma once
+// The client's command line and the display names of the suite's modules.
+#include <string>
+#include <vector>
+
+namespace client {
+
+struct StartParams {
+  std::string ModuleCode;      // "/AGE="
+  std::string InstalledBuild;  // "/BLD="
+  std::string KeyParam;        // "/KEY="
+  std::string VersionParam;    // "/VER="
+};
+
+// Reads the switches from the arguments (the program's path not included) into params: a switch is the
+// first five characters of the upper-cased argument; its value is at most 250 characters after them,
+// trimmed. Unknown arguments are ignored; a repeated switch takes the later value.
+void ReadStartParams(const std::vector<std::string>& arguments, StartParams& params);
+
+// Display name of a module code (case ignored); an unknown code gives itself in lower case.
+std::string ModuleDisplayName(const std::string& moduleCode);
+
+}  // namespace client

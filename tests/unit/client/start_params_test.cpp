@@ -1,0 +1,71 @@
+#include "client/start_params.h"
+
+#include <gtest/gtest.h>
+
+namespace client {
+namespace {
+
+StartParams Read(const std::vector<std::string>& arguments) {
+  StartParams params;
+  ReadStartParams(arguments, params);
+  return params;
+}
+
+TEST(StartParams, SwitchesAndValues) {
+  const struct {
+    std::vector<std::string> args;
+    const char* age;
+    const char* bld;
+  } cases[] = {
+      {{"/AGE=Wage", "/BLD=2201"}, "Wage", "2201"},
+      {{"/age=Wage", "/bLd=7"}, "Wage", "7"},                // switch case ignored, value kept
+      {{"/AGE=  Stock  ", "/BLD= 1 "}, "Stock", "1"},        // blanks around the value dropped
+      {{"/AGEX=1", "/BLD=1"}, "", "1"},                      // not a switch of ours
+      {{"/AGE=A", "/AGE=B", "/BLD=1"}, "B", "1"},            // the later value wins
+      {{"/AGE=A", "/AGE=", "/BLD=1"}, "", "1"},              // ... also when empty
+      {{"AGE=Wage", "-BLD=1", "/AG=x"}, "", ""},             // near misses
+      {{"/AGE=Wage Lite"}, "Wage Lite", ""},                 // inner blanks stay
+      {{"/BLD="}, "", ""},
+      {{}, "", ""},
+  };
+  for (const auto& c : cases) {
+    StartParams p = Read(c.args);
+    std::string joined;
+    for (const auto& a : c.args) joined += "[" + a + "]";
+    EXPECT_EQ(p.ModuleCode, c.age) << joined;
+    EXPECT_EQ(p.InstalledBuild, c.bld) << joined;
+  }
+}
+
+TEST(StartParams, KeyAndVersionAreKept) {
+  StartParams p = Read({"/key=abc", "/VER=2.2", "/AGE=Wage"});
+  EXPECT_EQ(p.KeyParam, "abc");
+  EXPECT_EQ(p.VersionParam, "2.2");
+  EXPECT_EQ(p.ModuleCode, "Wage");
+}
+
+TEST(StartParams, ValueCutAt250Characters) {
+  const std::string longValue = std::string(249, 'a') + "bc" + std::string(10, 'z');
+  EXPECT_EQ(Read({"/AGE=" + longValue}).ModuleCode, std::string(249, 'a') + "b");
+  // Characters, not UTF-8 bytes: one Czech letter is one character of the code page.
+  const std::string czech = std::string(248, 'a') + "čřž";
+  EXPECT_EQ(Read({"/AGE=" + czech}).ModuleCode, std::string(248, 'a') + "čř");
+  // Blanks are removed after the cut: a value whose 250th character is a blank loses it.
+  EXPECT_EQ(Read({"/AGE=" + std::string(249, 'a') + " x"}).ModuleCode, std::string(249, 'a'));
+}
+
+TEST(ModuleDisplayName, TableThenLowerCase) {
+  const struct {
+    const char* code;
+    const char* name;
+  } cases[] = {
+      {"Wage", "wages"},    {"WAGE", "wages"},      {"Empl", "staffing"},   {"staf", "staffing"},
+      {"Ledg", "ledger"},   {"Stock", "stock"},     {"Cli", "clients"},     {"StockLite", "stock"},
+      {"wagelite", "wages"}, {"Asset", "assets"},   {"Ord", "orders"},      {"Payroll2", "payroll2"},
+      {"", ""},             {"ČÁST", "ČÁst"},        {"Wag", "wag"},         {"Wages", "wages"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModuleDisplayName(c.code), c.name) << c.code;
+}
+
+}  // namespace
+}  // namespace client
