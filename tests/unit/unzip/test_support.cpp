@@ -259,6 +259,15 @@ ScratchFolder::~ScratchFolder() {
   fs::remove_all(native_, ec);
 }
 
+std::string ScratchFolder::Native(const std::string& relative) const {
+  std::string r = relative;
+#ifndef _WIN32
+  for (char& c : r)
+    if (c == '\\') c = '/';
+#endif
+  return native_ + (native_.back() == '/' || native_.back() == '\\' ? "" : "/") + r;
+}
+
 std::string ReadFileOrMissing(const std::string& path) {
   std::string content;
   if (!platform::ReadWholeFile(path, content)) return "<missing>";

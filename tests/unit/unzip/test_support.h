@@ -77,6 +77,8 @@ class ScratchFolder {
   ~ScratchFolder();
   const std::string& Path() const { return path_; }
   std::string operator/(const std::string& relative) const { return path_ + relative; }
+  // The same file as the C runtime names it (for stat).
+  std::string Native(const std::string& relative) const;
 
  private:
   std::string path_;

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Decode and extraction benchmark of the ZIP engine, side by side with zlib, libdeflate, bsdtar and 7zz
+# on one deflate archive (about 100 MB of system files, 64 MiB of text, 64 MiB of random bytes).
+# Prints every figure and each peer's ratio to ours. Not a test: nothing here passes or fails.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${ZORVO_BENCH_BUILD:-$root/build/bench-native}"
+build32="${ZORVO_BENCH_BUILD32:-$root/build/bench-win32}"
+work="${ZORVO_BENCH_WORK:-/tmp/zorvo-bench-inflate}"
+shm="/dev/shm/zorvo-bench-$$"
+mkdir -p "$work" "$shm"
+trap 'rm -rf "$shm" "$work/x"' EXIT
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target bench_unzip_decode bench_peer_decode zipcli -j2 >/dev/null
+
+echo "building the archive (cached in $work)..."
+total=$(python3 "$root/bench/inflate/make_archive.py" "$work")
+zip="$work/bench.zip"
+ours_bin="$build/bench/inflate/bench_unzip_decode"
+peer_bin="$build/bench/inflate/bench_peer_decode"
+zipcli="$build/tools/zipcli/zipcli"
+
+# Best of three wall-clock runs of a command, as MB/s of $total output bytes.
+rate() {
+  python3 - "$total" "$@" <<'PY'
+import subprocess, sys, time
+total = int(sys.argv[1]); cmd = sys.argv[2]
+best = None
+for _ in range(3):
+    setup = sys.argv[3] if len(sys.argv) > 3 else None
+    if setup:
+        subprocess.run(setup, shell=True, check=True)
+    t = time.perf_counter()
+    subprocess.run(cmd, shell=True, check=True, stdout=subprocess.DEVNULL)
+    d = time.perf_counter() - t
+    best = d if best is None or d < best else best
+print("%.1f" % (total / 1e6 / best))
+PY
+}
+
+ours=$("$ours_bin" decode "$zip" "$shm")
+zlib=$("$peer_bin" zlib "$zip")
+libdeflate=$("$peer_bin" libdeflate "$zip")
+bsdtar_o=$(rate "bsdtar -xOf '$zip' > /dev/null")
+sevenz_t=$(rate "7zz t '$zip' > /dev/null")
+
+ours_x=$(rate "'$zipcli' extract '$zip' '$work/x'" "rm -rf '$work/x'")
+bsdtar_x=$(rate "mkdir -p '$work/x' && bsdtar -xf '$zip' -C '$work/x'" "rm -rf '$work/x'")
+sevenz_x=$(rate "7zz x '$zip' -o'$work/x' -y > /dev/null" "rm -rf '$work/x'")
+rm -rf "$work/x"
+peak_kb=$( { /usr/bin/time -f '%M' "$zipcli" extract "$zip" "$work/x" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+read -r crc_fast crc_table < <("$ours_bin" crc)
+
+ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+echo
+echo "archive: $zip ($(stat -c %s "$zip") bytes, $total bytes uncompressed)"
+echo
+printf '%-36s %10s %14s\n' "decode, MB/s of output (CRC incl.)" "MB/s" "peer / ours"
+printf '%-36s %10s %14s\n' "ours (ExtractEntry to tmpfs)" "$ours" "-"
+printf '%-36s %10s %14s\n' "zlib, 32 KiB window, 2 KiB reads" "$zlib" "$(ratio "$zlib" "$ours")"
+printf '%-36s %10s %14s\n' "libdeflate, whole buffers" "$libdeflate" "$(ratio "$libdeflate" "$ours")"
+printf '%-36s %10s %14s\n' "bsdtar -xOf" "$bsdtar_o" "$(ratio "$bsdtar_o" "$ours")"
+printf '%-36s %10s %14s\n' "7zz t" "$sevenz_t" "$(ratio "$sevenz_t" "$ours")"
+echo
+printf '%-36s %10s %14s\n' "extract into a folder, MB/s" "MB/s" "peer / ours"
+printf '%-36s %10s %14s\n' "ours (zipcli extract)" "$ours_x" "-"
+printf '%-36s %10s %14s\n' "bsdtar -xf" "$bsdtar_x" "$(ratio "$bsdtar_x" "$ours_x")"
+printf '%-36s %10s %14s\n' "7zz x" "$sevenz_x" "$(ratio "$sevenz_x" "$ours_x")"
+echo
+echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (byte-wise table)"
+echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"
+
+# The i686 build under Wine, when the MinGW compilers and Wine are there.
+if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+  cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+  cmake --build "$build32" --target bench_unzip_decode -j2 >/dev/null
+  winzip="Z:$(echo "$zip" | tr / '\\')"
+  winshm="Z:$(echo "$shm" | tr / '\\')"
+  if "$root/scripts/wine-run.sh" "$build32/bench/inflate/bench_unzip_decode.exe" decode "$winzip" "$winshm" \
+       >"$work/wine.out" 2>"$work/wine.err" && [ -s "$work/wine.out" ]; then
+    echo "i686 under Wine, ours decode: $(tr -d '\r' < "$work/wine.out") MB/s"
+  else
+    echo "i686 under Wine: did not run ($(head -c 200 "$work/wine.err" | tr '\n' ' '))"
+  fi
+fi

@@ -1,0 +1,88 @@
+// File semantics of the extraction core on real files: in the MinGW tree these run under Wine on a
+// Windows file system (drive letters, read-only attribute, file times in local time).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "platform/files.h"
+#include "test_support.h"
+#include "unzip/extract_entry.h"
+
+namespace unzip {
+namespace {
+
+using unzip_test::BuildZip;
+using unzip_test::ReadFileOrMissing;
+using unzip_test::Stored;
+using unzip_test::WriteFile;
+
+class FileSemantics : public ::testing::Test {
+ protected:
+  void SetUp() override { cwd_ = platform::CurrentFolder(); }
+  void TearDown() override { platform::SetCurrentFolder(cwd_); }
+  unzip_test::ScratchFolder dir_;
+  std::string cwd_;
+};
+
+uint32_t DosDateTime(int year, int month, int day, int hour, int minute, int second) {
+  uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
+  uint32_t time = static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
+  return date << 16 | time;
+}
+
+std::tm LocalModificationTime(const std::string& nativePath) {
+  struct stat st {};
+  EXPECT_EQ(stat(nativePath.c_str(), &st), 0) << nativePath;
+  time_t when = st.st_mtime;
+  return *std::localtime(&when);
+}
+
+TEST_F(FileSemantics, FolderWalkEndsInTheDeepestFolder) {
+  WriteFile(dir_ / "a.zip", BuildZip({Stored("x.txt", "walk")}).bytes);
+  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "One\\Two\\Three\\x.txt", 0, 0), unzip_Ok);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "One\\Two\\Three\\x.txt"), "walk");
+  std::string cwd = platform::CurrentFolder();
+  while (!cwd.empty() && cwd.back() == '\\') cwd.pop_back();
+  const std::string tail = "\\One\\Two\\Three";
+  ASSERT_GE(cwd.size(), tail.size());
+  EXPECT_EQ(cwd.substr(cwd.size() - tail.size()), tail);
+}
+
+TEST_F(FileSemantics, ReadOnlyTargetIsNotReplaced) {
+  WriteFile(dir_ / "a.zip", BuildZip({Stored("x.txt", "new")}).bytes);
+  WriteFile(dir_ / "x.txt", "old");
+  ASSERT_TRUE(platform::SetFileAttributesAt(dir_ / "x.txt", 0x01));
+  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
+  platform::SetFileAttributesAt(dir_ / "x.txt", 0x20);
+}
+
+TEST_F(FileSemantics, TimeAndAttributes) {
+  auto stamped = Stored("t.txt", "time");
+  stamped.dosDateTime = DosDateTime(2024, 6, 1, 12, 34, 56);
+  auto invalid = Stored("bad.txt", "time");
+  invalid.dosDateTime = DosDateTime(2024, 13, 40, 25, 0, 0);  // not a calendar time
+  auto zip = BuildZip({stamped, invalid});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+
+  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "t.txt", 0x21, 0), unzip_Ok);
+  std::tm t = LocalModificationTime(dir_.Native("t.txt"));
+  EXPECT_EQ(t.tm_year + 1900, 2024);
+  EXPECT_EQ(t.tm_mon + 1, 6);
+  EXPECT_EQ(t.tm_mday, 1);
+  EXPECT_EQ(t.tm_hour, 12);
+  EXPECT_EQ(t.tm_min, 34);
+  EXPECT_EQ(t.tm_sec, 56);
+  EXPECT_EQ(platform::FileAttributesAt(dir_ / "t.txt") & 0x01, 0x01u);  // read-only, as asked
+  platform::SetFileAttributesAt(dir_ / "t.txt", 0x20);
+
+  // An impossible date leaves the time of creation.
+  std::time_t before = std::time(nullptr);
+  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "bad.txt", 0x20, static_cast<int32_t>(zip.headerOffsets[1])), unzip_Ok);
+  std::tm b = LocalModificationTime(dir_.Native("bad.txt"));
+  EXPECT_GE(std::mktime(&b), before - 5);
+}
+
+}  // namespace
+}  // namespace unzip
