@@ -20,6 +20,7 @@ constexpr int kStatusBarClientHeight = 19;
 Cursor ScreenCursor() { return screenCursor; }
 void SetScreenCursor(Cursor cursor) { screenCursor = cursor; }
 
+void Control::ReleaseNative(void*) {}
 void Control::SetEnabled(bool enabled) { enabled_ = enabled; }
 void Control::SetVisible(bool visible) { visible_ = visible; }
 void Control::SetBounds(const Rect& bounds) { bounds_ = bounds; }

@@ -51,6 +51,8 @@ class Control {
 
  private:
   void Detach(Control* child);
+  // Frees the backend's native window of a control that goes away.
+  static void ReleaseNative(void* native);
 
   std::string name_;
   Control* parent_;

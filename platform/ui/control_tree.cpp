@@ -10,6 +10,7 @@ Control::Control(Control* parent, std::string name) : name_(std::move(name)), pa
 }
 
 Control::~Control() {
+  ReleaseNative(native_);
   for (Control* child : children_) child->parent_ = nullptr;
   if (parent_) parent_->Detach(this);
 }

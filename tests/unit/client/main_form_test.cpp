@@ -39,7 +39,9 @@ class MainFormTest : public ::testing::Test {
   }
 
   std::string root_, programDir_;
+#ifndef _WIN32
   static inline int counter_ = 0;
+#endif
 };
 
 TEST_F(MainFormTest, ControlsCarryTheirCaptions) {

@@ -1,0 +1,89 @@
+#include "platform/ui/window.h"
+
+#include "platform/app.h"
+#include "platform/win32/system/wide.h"
+#include "platform/win32/ui/kit.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+}  // namespace
+
+// The window class is "T" followed by the window's name, as the class library names its forms' classes.
+Window::Window(std::string name) : Control(nullptr, std::move(name)) {
+  const std::wstring className = win32::Widen("T" + Name());
+  win32::ui::RegisterTopLevelClass(className);
+  HWND hwnd = CreateWindowExW(kExStyle, className.c_str(), L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320, 240,
+                              nullptr, nullptr, win32::ui::Instance(), nullptr);
+  win32::ui::Bind(hwnd, this);
+  SetNative(hwnd);
+  SetVisible(false);
+}
+
+Window::~Window() = default;
+
+std::string Window::Caption() const { return caption_; }
+
+void Window::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (HWND hwnd = win32::ui::Hwnd(*this)) SetWindowTextW(hwnd, win32::Widen(caption).c_str());
+}
+
+void Window::SetClientSize(int width, int height) {
+  clientWidth_ = width;
+  clientHeight_ = height;
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  if (HWND hwnd = win32::ui::Hwnd(*this))
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::Created() {
+  if (OnCreate) OnCreate();
+}
+
+void Window::Show() {
+  if (showing_ || closed_) return;
+  if (OnShow) OnShow();
+  if (closed_) return;
+  HWND hwnd = win32::ui::Hwnd(*this);
+  if (centered_) {
+    RECT window, screen;
+    GetWindowRect(hwnd, &window);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    SetWindowPos(hwnd, nullptr, screen.left + (screen.right - screen.left - w) / 2,
+                 screen.top + (screen.bottom - screen.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  showing_ = true;
+  SetVisible(true);
+  UpdateWindow(hwnd);
+  SetForegroundWindow(hwnd);
+}
+
+void Window::Close() {
+  if (closed_) return;
+  if (OnClose) OnClose();
+  closed_ = true;
+  showing_ = false;
+  SetVisible(false);
+  if (MainWindow() == this) PostQuitMessage(0);
+}
+
+void Window::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (OnDestroy) OnDestroy();
+}
+
+bool Window::Minimized() const { return IsIconic(win32::ui::Hwnd(*this)) != FALSE; }
+void Window::Minimize() { ShowWindow(win32::ui::Hwnd(*this), SW_MINIMIZE); }
+bool Window::Active() const { return GetActiveWindow() == win32::ui::Hwnd(*this); }
+
+void Window::Activated() {
+  if (OnActivate) OnActivate();
+}
+
+}  // namespace platform::ui
