@@ -18,7 +18,7 @@ constexpr int kLocalHeaderSize = 30;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 
-alignas(64) uint8_t windowStorage[kWindowSize];
+alignas(64) uint8_t windowStorage[kWindowSize + kWindowSlack];
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t{Get16(p + 2)} << 16; }
@@ -162,6 +162,7 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
 
   state.BytesRead = 0;
   state.ArchiveFile.Seek(dataStart);  // a seek past the end shows up as a failed read
+  DiscardReadAhead();
 
   std::string target = targetPath;
   if ((attributes & kFolderAttribute) && !target.empty() && !EndsWithBackslash(target)) target += '\\';

@@ -10,6 +10,8 @@ namespace unzip {
 
 constexpr int kInBufSize = 2048;
 constexpr int kWindowSize = 32768;
+// Bytes behind the window that fast copies may touch (and restore); never part of the output.
+constexpr int kWindowSlack = 16;
 // Sizes given to streamed entries (flag bit 3, compressed size 0): 0x7FFFFFFF - 100.
 constexpr int32_t kStreamingPlaceholder = 2147483547;
 
@@ -41,7 +43,7 @@ struct ExtractionState {
   uint16_t Flags;
   bool Abort;
   bool EndOfInput;
-  uint8_t* Window;             // kWindowSize bytes, zero-filled at the start of each entry
+  uint8_t* Window;             // kWindowSize (+ kWindowSlack) bytes, zero-filled at the start of each entry
   bool InUse;
   uint32_t LastPumpTick;
 };
@@ -50,6 +52,9 @@ extern ExtractionState state;
 extern const uint16_t MaskBits[17];
 
 void FillInputBuffer();
+// FillInputBuffer reads ahead of the archive position; whoever moves ArchiveFile (a seek, a direct read)
+// discards what was read ahead.
+void DiscardReadAhead();
 void PumpMessages();
 void ReportProgress();
 void UpdateCrc32(const uint8_t* bytes, uint32_t n);

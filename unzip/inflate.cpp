@@ -1,5 +1,6 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
+#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -96,10 +97,96 @@ inline uint64_t Load64(const uint8_t* p) {
 
 constexpr int kFastContinue = -1;
 
+// Flat decoding tables for the hot loop, built from the same code lengths as the HuffmanEntry tables:
+// every code decodes to the same symbol, only the shape differs (a wider first level, 32-bit entries
+// that carry the extra-bit count, sub-tables as offsets). Codes the set does not contain are invalid.
+// Entry: bits 0-7 code bits at this level; 8-11 extra bits (or sub-table index bits); 12-15 kind;
+// 16-31 literal, base value or sub-table offset.
+enum : uint32_t { kFastLiteral = 0x1000, kFastEnd = 0x2000, kFastSub = 0x4000, kFastInvalid = 0x8000 };
+constexpr unsigned kFastLiteralBits = 11;
+constexpr unsigned kFastDistanceBits = 8;
+// Room for the first level and the worst case of sub-tables (every symbol alone under a prefix).
+constexpr size_t kFastLiteralSize = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits + 1));
+constexpr size_t kFastDistanceSize = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits + 1));
+
+struct FastTables {
+  uint32_t literals[kFastLiteralSize];
+  uint32_t distances[kFastDistanceSize];
+  bool hasDistances;
+};
+
+uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
+  if (literalSet) {
+    if (symbol < 256) return kFastLiteral | symbol << 16 | bits;
+    if (symbol == 256) return kFastEnd | bits;
+    if (symbol >= 286) return kFastInvalid;
+    return uint32_t{kLengthBases[symbol - 257]} << 16 | uint32_t{kLengthExtra[symbol - 257]} << 8 | bits;
+  }
+  if (symbol >= 30) return kFastInvalid;
+  return uint32_t{kDistanceBases[symbol]} << 16 | uint32_t{kDistanceExtra[symbol]} << 8 | bits;
+}
+
+// Lengths come from a successful BuildHuffmanTable (none above 16, not over-subscribed).
+void BuildFastTable(const uint16_t* lengths, unsigned n, bool literalSet, unsigned mainBits, uint32_t* table) {
+  unsigned count[kMaxCodeLength + 1] = {}, next[kMaxCodeLength + 2] = {};
+  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  count[0] = 0;
+  for (unsigned len = 1, code = 0; len <= kMaxCodeLength; ++len) next[len] = code = (code + count[len - 1]) << 1;
+  auto reversed = [](unsigned code, unsigned len) {
+    unsigned r = 0;
+    for (unsigned i = 0; i < len; ++i) r |= ((code >> i) & 1u) << (len - 1 - i);
+    return r;
+  };
+  const unsigned mainSize = 1u << mainBits, mainMask = mainSize - 1;
+  std::fill(table, table + mainSize, uint32_t{kFastInvalid});
+
+  // The longest code under each first-level prefix sizes its sub-table.
+  unsigned char longest[1u << kFastLiteralBits] = {};
+  unsigned codes[kMaxCodeLength + 2];
+  std::copy(next, next + kMaxCodeLength + 2, codes);
+  for (unsigned s = 0; s < n; ++s) {
+    unsigned len = lengths[s];
+    if (len <= mainBits) continue;
+    unsigned prefix = reversed(codes[len]++, len) & mainMask;
+    if (len > longest[prefix]) longest[prefix] = static_cast<unsigned char>(len);
+  }
+  unsigned subNext = mainSize;
+  for (unsigned s = 0; s < n; ++s) {
+    unsigned len = lengths[s];
+    if (len == 0) continue;
+    unsigned rev = reversed(next[len]++, len);
+    if (len <= mainBits) {
+      uint32_t e = FastEntry(literalSet, s, len);
+      for (unsigned i = rev; i < mainSize; i += 1u << len) table[i] = e;
+      continue;
+    }
+    unsigned prefix = rev & mainMask;
+    if (!(table[prefix] & kFastSub)) {
+      unsigned subBits = longest[prefix] - mainBits;
+      std::fill(table + subNext, table + subNext + (1u << subBits), uint32_t{kFastInvalid});
+      table[prefix] = kFastSub | subNext << 16 | subBits << 8 | mainBits;
+      subNext += 1u << subBits;
+    }
+    unsigned start = table[prefix] >> 16, subBits = (table[prefix] >> 8) & 0xF, subLen = len - mainBits;
+    uint32_t e = FastEntry(literalSet, s, subLen);
+    for (unsigned i = rev >> mainBits; i < (1u << subBits); i += 1u << subLen) table[start + i] = e;
+  }
+}
+
+inline uint32_t FastLookup(const uint32_t* table, unsigned mainBits, uint64_t& bitbuf, unsigned& bitcount) {
+  uint32_t e = table[bitbuf & ((1u << mainBits) - 1)];
+  if (e & kFastSub) {
+    bitbuf >>= mainBits;
+    bitcount -= mainBits;
+    e = table[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
+  }
+  return e;
+}
+
 // The hot loop: a 64-bit bit buffer refilled 8 bytes at a time from InBuf, used only while no refill
 // and no window flush can fall inside a symbol. Leaves the core's bit state as the careful loop expects
 // (whole unread bytes handed back to InBuf). Returns kFastContinue, 0 (end of block) or 4.
-int FastCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd) {
+int FastCodes(const FastTables& ft) {
   uint64_t bitbuf = state.BitBuf;
   unsigned bitcount = state.BitCount;
   const uint8_t* const start = state.InBuf + state.InPos;
@@ -107,7 +194,6 @@ int FastCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsig
   const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - kFastInputMargin);
   uint8_t* const win = state.Window;
   unsigned pos = state.WindowPos;
-  const uint64_t lmask = MaskBits[bl], dmask = MaskBits[bd];
   int result = kFastContinue;
 
   while (in <= inLimit && pos < kWindowSize - kMaxMatch) {
@@ -115,83 +201,77 @@ int FastCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsig
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
 
-    const HuffmanEntry* e = tl + (bitbuf & lmask);
-    unsigned op = e->Op;
-    if (op == kOpLiteral) {
-      bitbuf >>= e->Bits;
-      bitcount -= e->Bits;
-      win[pos++] = static_cast<uint8_t>(e->Value);
-      // A second literal usually fits in the bits already loaded.
-      e = tl + (bitbuf & lmask);
-      if (e->Op != kOpLiteral) continue;
-      bitbuf >>= e->Bits;
-      bitcount -= e->Bits;
-      win[pos++] = static_cast<uint8_t>(e->Value);
+    uint32_t e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
+    if (e & kFastLiteral) {
+      // Up to three literals per refill: each takes at most 15 of the 56 bits.
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
+      e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
+      if (!(e & kFastLiteral)) goto notLiteral;
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
+      e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
+      if (!(e & kFastLiteral)) goto notLiteral;
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
       continue;
     }
-    while (op > kOpLiteral) {
-      if (op == kOpInvalid) {
+  notLiteral:
+    if (e & (kFastEnd | kFastInvalid)) {
+      if (e & kFastInvalid) {
         result = unzip_ZipFileError;
-        goto done;
+      } else {
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
+        result = unzip_Ok;
       }
-      bitbuf >>= e->Bits;
-      bitcount -= e->Bits;
-      e = e->Next + (bitbuf & MaskBits[op - 16]);
-      op = e->Op;
+      break;
     }
-    bitbuf >>= e->Bits;
-    bitcount -= e->Bits;
-    if (op == kOpLiteral) {
-      win[pos++] = static_cast<uint8_t>(e->Value);
-      continue;
-    }
-    if (op == kOpEndOfBlock) {
-      result = unzip_Ok;
-      goto done;
+    if (bitcount < 48) {  // after literals: room for the longest length and distance pair
+      bitbuf |= Load64(in) << bitcount;
+      in += (63 - bitcount) >> 3;
+      bitcount |= 56;
     }
     {
-      unsigned length = e->Value + static_cast<unsigned>(bitbuf & MaskBits[op]);
-      bitbuf >>= op;
-      bitcount -= op;
-      if (!td) {
+      unsigned n = e & 0xFF, x = (e >> 8) & 0xF;
+      bitbuf >>= n;
+      unsigned length = (e >> 16) + static_cast<unsigned>(bitbuf & ((1u << x) - 1));
+      bitbuf >>= x;
+      bitcount -= n + x;
+      if (!ft.hasDistances) {
         result = unzip_ZipFileError;
-        goto done;
+        break;
       }
-      e = td + (bitbuf & dmask);
-      op = e->Op;
-      while (op > kOpLiteral) {
-        if (op == kOpInvalid) {
-          result = unzip_ZipFileError;
-          goto done;
-        }
-        bitbuf >>= e->Bits;
-        bitcount -= e->Bits;
-        e = e->Next + (bitbuf & MaskBits[op - 16]);
-        op = e->Op;
+      e = FastLookup(ft.distances, kFastDistanceBits, bitbuf, bitcount);
+      if (e & kFastInvalid) {
+        result = unzip_ZipFileError;
+        break;
       }
-      bitbuf >>= e->Bits;
-      bitcount -= e->Bits;
-      unsigned dist = e->Value + static_cast<unsigned>(bitbuf & MaskBits[op]);
-      bitbuf >>= op;
-      bitcount -= op;
+      n = e & 0xFF;
+      x = (e >> 8) & 0xF;
+      bitbuf >>= n;
+      unsigned dist = (e >> 16) + static_cast<unsigned>(bitbuf & ((1u << x) - 1));
+      bitbuf >>= x;
+      bitcount -= n + x;
 
       uint8_t* d = win + pos;
       if (dist <= pos) {
-        const uint8_t* s = d - dist;
-        if (dist >= 8) {
-          unsigned n = length;
-          while (n >= 8) {
-            std::memcpy(d, s, 8);
-            d += 8;
-            s += 8;
-            n -= 8;
-          }
-          while (n--) *d++ = *s++;
-        } else if (dist == 1) {
-          std::memset(d, s[0], length);
-        } else {
-          for (unsigned k = 0; k < length; ++k) d[k] = s[k];
+        // 8-byte chunks may run up to 7 bytes past the match; those bytes are older history (or the
+        // zeros of an unwritten window) and are put back afterwards.
+        uint64_t after;
+        std::memcpy(&after, d + length, 8);
+        unsigned step = dist, k = 0;
+        if (dist < 8) {
+          // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
+          // bytes, then continue in chunks from that distance.
+          while (step < 8) step += dist;
+          for (const uint8_t* s = d - dist; k < step && k < length; ++k) d[k] = s[k];
         }
+        for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
+        std::memcpy(d + length, &after, 8);
       } else {
         // Reaches into the older part of the circular window (or before the first output: zeros).
         unsigned src = (pos - dist) & (kWindowSize - 1);
@@ -204,7 +284,6 @@ int FastCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsig
       pos += length;
     }
   }
-done:
   unsigned back = bitcount >> 3;
   if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
   in -= back;
@@ -216,9 +295,10 @@ done:
   return result;
 }
 
-int32_t InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd) {
+int32_t InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
+                     const FastTables& ft) {
   while (!state.Abort && !state.EndOfInput) {
-    int fast = FastCodes(tl, td, bl, bd);
+    int fast = FastCodes(ft);
     if (fast != kFastContinue) return fast;
 
     const HuffmanEntry* e = DecodeSymbol(tl, bl);
@@ -292,11 +372,20 @@ int32_t InflateFixed() {
   int32_t bl = 7;
   int32_t r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
   if (r != 0) return r == 3 ? unzip_ReadError : unzip_ZipFileError;
-  for (int i = 0; i < 30; ++i) lengths[i] = 5;
+  uint16_t distanceLengths[30];
+  for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
   int32_t bd = 5;
-  r = BuildHuffmanTable(lengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
+  r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
   if (r > 1) return unzip_ZipFileError;
-  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd));
+  static FastTables fixedFast;
+  static bool fixedFastBuilt = false;
+  if (!fixedFastBuilt) {
+    BuildFastTable(lengths, 288, true, kFastLiteralBits, fixedFast.literals);
+    BuildFastTable(distanceLengths, 30, false, kFastDistanceBits, fixedFast.distances);
+    fixedFast.hasDistances = true;
+    fixedFastBuilt = true;
+  }
+  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
 }
 
 int32_t InflateDynamic() {
@@ -366,7 +455,11 @@ int32_t InflateDynamic() {
   int32_t bd = 6;
   r = BuildHuffmanTable(lengths + nl, nd, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
   if (r > 1) return unzip_ZipFileError;
-  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd));
+  static FastTables fast;  // one extraction at a time: the tables of the running block
+  BuildFastTable(lengths, nl, true, kFastLiteralBits, fast.literals);
+  fast.hasDistances = t.distances != nullptr;
+  if (fast.hasDistances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
+  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
 }
 
 int32_t InflateBlock(bool& last) {

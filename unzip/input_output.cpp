@@ -1,5 +1,6 @@
 // The core's input side (2048-byte refills of InBuf) and output side (flushing Window into the target).
 #include <cstdint>
+#include <cstring>
 
 #include "unzip/crc32.h"
 #include "unzip/extraction_state.h"
@@ -11,6 +12,32 @@ ExtractionState state;
 const uint16_t MaskBits[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F, 0x00FF,
                                0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
 
+namespace {
+
+// Read-ahead under the 2048-byte refills: the same bytes reach InBuf at the same refills, with one
+// system call per 64 KiB instead of one per refill.
+struct ReadAhead {
+  uint8_t data[65536];
+  size_t pos = 0, end = 0;
+} readAhead;
+
+long long ReadInput(uint8_t* buffer, size_t count) {
+  if (readAhead.pos == readAhead.end) {
+    long long got = state.ArchiveFile.Read(readAhead.data, sizeof readAhead.data);
+    if (got <= 0) return got;
+    readAhead.pos = 0;
+    readAhead.end = static_cast<size_t>(got);
+  }
+  size_t take = readAhead.end - readAhead.pos < count ? readAhead.end - readAhead.pos : count;
+  std::memcpy(buffer, readAhead.data + readAhead.pos, take);
+  readAhead.pos += take;
+  return static_cast<long long>(take);
+}
+
+}  // namespace
+
+void DiscardReadAhead() { readAhead.pos = readAhead.end = 0; }
+
 void FillInputBuffer() {
   // Two bytes of slack: bit readers look ahead up to 16 bits past the end of their data.
   if (int64_t{state.BytesRead} > int64_t{state.CompressedSize} + 2) {
@@ -21,7 +48,7 @@ void FillInputBuffer() {
   }
   PumpMessages();
   ReportProgress();
-  long long count = state.ArchiveFile.Read(state.InBuf, kInBufSize);
+  long long count = ReadInput(state.InBuf, kInBufSize);
   if (count <= 0) {
     // The previous contents count as input; the decoder stops at its next look at EndOfInput.
     count = kInBufSize;

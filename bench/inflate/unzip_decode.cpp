@@ -1,15 +1,18 @@
 // Our side of the decode benchmark.
-//   bench_unzip_decode decode <archive> <scratch folder>   every entry through ExtractEntry, MB/s of output
+//   bench_unzip_decode decode <archive> <null device>      every entry decoded, CRC checked, MB/s of output
 //   bench_unzip_decode crc                                 CRC-32 throughput, fast path and table
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "unzip/crc32.h"
 #include "unzip/directory.h"
-#include "unzip/extract_entry.h"
+#include "unzip/decoders.h"
+#include "unzip/extraction_state.h"
+#include "unzip/result_codes.h"
 
 namespace {
 
@@ -17,34 +20,65 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-int Decode(const std::string& archive, std::string scratch) {
-  if (scratch.empty() || scratch.back() != '\\') scratch += '\\';
-  struct Item {
-    int32_t offset;
-    uint32_t size;
-  };
-  std::vector<Item> items;
+// One entry the way ExtractEntry runs it, with the output going to the null device: the decode (and
+// CRC) cost without the file system's. Returns false when the CRC does not match.
+bool DecodeEntry(const std::string& archive, const unzip::EntrySearch& entry, const std::string& sink) {
+  using unzip::state;
+  static uint8_t window[unzip::kWindowSize + unzip::kWindowSlack];
+  std::memset(window, 0, sizeof window);
+  uint8_t header[30];
+  if (!state.ArchiveFile.Open(archive, platform::File::Mode::Read) || !state.ArchiveFile.Seek(entry.HeaderOffset) ||
+      state.ArchiveFile.Read(header, 30) != 30)
+    return false;
+  state.ArchiveFile.Seek(entry.HeaderOffset + 30 + (header[26] | header[27] << 8) + (header[28] | header[29] << 8));
+  unzip::DiscardReadAhead();
+  if (!state.TargetFile.Open(sink, platform::File::Mode::CreateWrite)) return false;
+  state.Window = window;
+  state.Flags = entry.Flags;
+  state.CompressedSize = entry.CompressedSize;
+  state.UncompressedSize = entry.UncompressedSize;
+  state.BytesRead = 0;
+  state.EndOfInput = false;
+  state.Abort = false;
+  state.LastPercent = 0;
+  state.Crc = 0xFFFFFFFF;
+  int32_t code = unzip::RunDecoder(entry.Method);
+  state.ArchiveFile.Close();
+  state.TargetFile.Close();
+  state.Window = nullptr;
+  return code == unzip::unzip_Ok && ~state.Crc == entry.Crc;
+}
+
+int Decode(const std::string& archive, const std::string& sink) {
+  std::vector<unzip::EntrySearch> items;
   unzip::EntrySearch s;
-  for (int32_t r = unzip::FindFirstEntry(archive, s); r == 0; r = unzip::FindNextEntry(s))
-    if (s.Name.empty() || s.Name.back() != '\\') items.push_back({s.HeaderOffset, static_cast<uint32_t>(s.UncompressedSize)});
+  for (int32_t r = unzip::FindFirstEntry(archive, s); r == 0; r = unzip::FindNextEntry(s)) {
+    if (!s.Name.empty() && s.Name.back() == '\\') continue;
+    items.emplace_back();
+    unzip::EntrySearch& copy = items.back();
+    copy.Name = s.Name;
+    copy.HeaderOffset = s.HeaderOffset;
+    copy.Method = s.Method;
+    copy.Flags = s.Flags;
+    copy.CompressedSize = s.CompressedSize;
+    copy.UncompressedSize = s.UncompressedSize;
+    copy.Crc = s.Crc;
+  }
   unzip::CloseEntrySearch(s);
-  const std::string target = scratch + "bench.out";
   double best = 0;
   for (int round = 0; round < 3; ++round) {
     double bytes = 0;
     auto start = std::chrono::steady_clock::now();
-    for (const Item& item : items) {
-      int32_t code = unzip::ExtractEntry(archive, target, 0, item.offset);
-      if (code != unzip::unzip_Ok) {
-        std::fprintf(stderr, "entry at %d: code %d\n", item.offset, code);
+    for (const auto& item : items) {
+      if (!DecodeEntry(archive, item, sink)) {
+        std::fprintf(stderr, "%s: decoding failed\n", item.Name.c_str());
         return 1;
       }
-      bytes += item.size;
+      bytes += static_cast<uint32_t>(item.UncompressedSize);
     }
     double rate = bytes / 1e6 / Seconds(start);
     if (rate > best) best = rate;
   }
-  platform::DeleteFileAt(target);
   std::printf("%.1f\n", best);
   return 0;
 }
@@ -73,6 +107,6 @@ int Crc() {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "decode") return Decode(argv[2], argv[3]);
   if (argc == 2 && std::string(argv[1]) == "crc") return Crc();
-  std::fprintf(stderr, "usage: bench_unzip_decode decode <archive> <scratch folder> | crc\n");
+  std::fprintf(stderr, "usage: bench_unzip_decode decode <archive> <null device> | crc\n");
   return 2;
 }
