@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the demo need, and prepares the Wine prefix.
 # Idempotent: a second run installs nothing and returns quickly.
+# The Windows programs are tested under 64-bit Wine (x86_64 test tree). ZORVO_WINE32=1 also installs
+# 32-bit Wine to run the shipped i686 programs; only useful where the kernel runs 32-bit code itself.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  wine wine64
   xvfb x11-apps x11-utils imagemagick xauth
   libgtest-dev googletest
   nginx-light tinyproxy
@@ -18,9 +21,9 @@ packages=(
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-  NEED_UPDATE=1
+if [ "${ZORVO_WINE32:-0}" = 1 ]; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+  packages+=(wine32:i386)
 fi
 
 missing=()
@@ -47,5 +50,6 @@ for svc in nginx tinyproxy; do
 done
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/wine-env.sh"
 "$here/wine-prefix.sh"
 echo "bootstrap finished"

@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs: one Wine prefix, Czech locale (code page 1250),
 # a quiet Wine, and an X display (Xvfb on :77 when none is set).
+# The prefix is 64-bit: it runs the x86_64 test tree, and the i686 programs too where the kernel
+# runs 32-bit code and wine32 is installed (ZORVO_WINE32=1 to the bootstrap).
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zorvo}"
-export WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
 
 zorvo_ensure_display() {
@@ -17,8 +19,10 @@ zorvo_ensure_display() {
 # A persistent wineserver started with its output detached, so that Wine's helper processes never hold a
 # caller's pipe open (CTest and test harnesses wait for their pipes to close).
 zorvo_ensure_wineserver() {
-  if ! pgrep -u "$(id -u)" -f "wineserver" >/dev/null 2>&1 || [ ! -d "$WINEPREFIX" ]; then
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
+  fi
+  if ! pgrep -u "$(id -u)" -x "wineserver64" >/dev/null 2>&1 && ! pgrep -u "$(id -u)" -x wineserver >/dev/null 2>&1; then
     setsid wineserver -p </dev/null >/dev/null 2>&1
     setsid wine wineboot </dev/null >/dev/null 2>&1
   fi
