@@ -332,9 +332,14 @@ bool Screenshot(HWND hwnd, const std::string& bmpPath) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  // The window paints itself into the bitmap; when it cannot, the screen under it is copied.
-  bool drawn = hwnd && PrintWindow(hwnd, memory, 0);
-  if (!drawn) drawn = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != FALSE;
+  // What the screen shows (the window brought to the top first); a window that cannot be copied from the
+  // screen paints itself into the bitmap instead.
+  if (hwnd) {
+    SetForegroundWindow(hwnd);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  bool drawn = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != FALSE;
+  if (!drawn && hwnd) drawn = PrintWindow(hwnd, memory, 0) != FALSE;
   GdiFlush();
   const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
   std::vector<unsigned char> pixels(static_cast<const unsigned char*>(bits),

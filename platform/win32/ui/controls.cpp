@@ -283,7 +283,7 @@ GroupBox::GroupBox(Control* parent, std::string name, std::string caption)
     : Control(parent, std::move(name)), caption_(std::move(caption)) {
   HWND panel = CreatePanel(this, parent);
   SetNative(panel);
-  HWND frame = CreateWindowExW(0, L"BUTTON", Widen(caption_).c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0, 0,
+  HWND frame = CreateWindowExW(0, L"BUTTON", Widen(caption_).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, 0, 0,
                                panel, nullptr, win32::ui::Instance(), nullptr);
   SendMessageW(frame, WM_SETFONT, reinterpret_cast<WPARAM>(win32::ui::KitFont(false)), FALSE);
   SetPropW(panel, kFrameProperty, frame);

@@ -101,6 +101,9 @@ HWND CreateChild(Control* control, Control* parent, const wchar_t* windowClass, 
   if (!hwnd) return nullptr;
   Bind(hwnd, control);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(KitFont(false)), FALSE);
+  // A group's frame stays beneath the group's controls, or it would clip them away.
+  if (HWND frame = static_cast<HWND>(GetPropW(ContainerOf(parent), kFrameProperty)))
+    SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return hwnd;
 }
 
