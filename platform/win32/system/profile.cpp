@@ -71,9 +71,10 @@ bool IniFile::EraseSection(std::string_view section) {
 }
 
 bool IniFile::Flush() {
-  if (WritePrivateProfileStringW(nullptr, nullptr, nullptr, FullPath(path_).c_str())) return true;
-  SetWriteError(GetLastError());
-  return false;
+  // The flush call reports FALSE whether or not the flush worked; the writes before it already
+  // reported their own failures.
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, FullPath(path_).c_str());
+  return true;
 }
 
 }  // namespace platform
