@@ -15,7 +15,7 @@ packages=(
   nginx-light tinyproxy
   clang libclang-rt-14-dev libfuzzer-14-dev
   zlib1g-dev libdeflate-dev libarchive-tools 7zip
-  locales procps psmisc
+  locales procps psmisc ccache
 )
 
 SUDO=""
