@@ -1,0 +1,107 @@
+#include "client/pkgstatus/pkgstatus.h"
+
+#include <cstdio>
+
+#include "platform/profile.h"
+#include "platform/text.h"
+
+namespace pkgstatus {
+namespace {
+
+constexpr char kDownloadKey[] = "Download";
+constexpr char kBuildKey[] = "Build";
+constexpr char kAttachmentsKey[] = "PocetPriloh";
+
+bool IsDeviceName(std::string_view name) {
+  // Windows treats these as devices whatever extension follows.
+  std::string base = platform::UpperAscii(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (base == device) return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+std::string LeadingNonDigits(std::string_view text) {
+  size_t digit = text.find_first_of("0123456789");
+  return std::string(text.substr(0, digit));
+}
+
+bool IsSafePackageName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  }
+  if (name.back() == '.' || name.back() == ' ') return false;
+  return !IsDeviceName(name);
+}
+
+std::string PackageFolder(const std::string& upgradeDir, const std::string& packageName) {
+  return upgradeDir + packageName + "\\";
+}
+
+std::string PackageProgramName(const std::string& packageName) { return packageName + ".exe"; }
+
+std::string AttachmentName(const std::string& packageName, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  return packageName + "." + digits;
+}
+
+std::string StatusFileName(const std::string& packageName) { return LeadingNonDigits(packageName) + "Status.ini"; }
+
+std::string StatusFilePath(const std::string& upgradeDir, const std::string& packageName) {
+  return PackageFolder(upgradeDir, packageName) + StatusFileName(packageName);
+}
+
+bool BeginPackageDownload(const std::string& statusPath, std::string_view build, int attachmentCount,
+                          platform::SystemError& error) {
+  platform::IniFile file(statusPath);
+  bool ok = file.EraseSection(kStatusSection) && file.WriteString(kStatusSection, kDownloadKey, "0") &&
+            file.WriteString(kStatusSection, kBuildKey, build) &&
+            file.WriteString(kStatusSection, kAttachmentsKey, std::to_string(attachmentCount)) && file.Flush();
+  if (!ok) error = file.LastError();
+  return ok;
+}
+
+bool FinishPackageDownload(const std::string& statusPath, platform::SystemError& error) {
+  platform::IniFile file(statusPath);
+  bool ok = file.WriteString(kStatusSection, kDownloadKey, "1") && file.Flush();
+  if (!ok) error = file.LastError();
+  return ok;
+}
+
+void ClosePackageStatus(const std::string& statusPath) { platform::IniFile(statusPath).Flush(); }
+
+bool IsPackageDownloaded(const std::string& statusPath) {
+  if (!platform::FileExists(statusPath)) return false;
+  return platform::IniFile(statusPath).ReadInteger(kStatusSection, kDownloadKey, 0) == 1;
+}
+
+std::string InstallationLogPath(const std::string& upgradeDir, const std::string& indexName) {
+  return upgradeDir + indexName + "Status.ini";
+}
+
+std::string InstallationLogKey(std::string_view programFileName) {
+  return platform::Trim(programFileName.substr(0, programFileName.find('.')));
+}
+
+std::string InstallationTimeText(const platform::LocalTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+  return text;
+}
+
+bool WriteInstallationLog(const std::string& logPath, std::string_view key, const platform::LocalTime& time,
+                          platform::SystemError& error) {
+  platform::IniFile file(logPath);
+  bool ok = file.WriteString(kInstallationSection, key, InstallationTimeText(time)) && file.Flush();
+  if (!ok) error = file.LastError();
+  return ok;
+}
+
+}  // namespace pkgstatus
