@@ -127,5 +127,30 @@ TEST(ReadVersionInfo, ReadsTheClientsResource) {
 #endif
 }
 
+#if defined(ZORVO_VERSION_PROBE) && !defined(_WIN32)
+// The native reader walks the PE headers and the resource tree itself: damaged files must give either
+// the right text or nothing.
+TEST(ReadVersionInfo, DamagedProgramFilesAreReadSafely) {
+  std::string program;
+  ASSERT_TRUE(platform::ReadWholeFile(ZORVO_VERSION_PROBE, program));
+  const std::string copy = ::testing::TempDir() + "damaged.exe";
+  std::string path = copy;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  auto check = [&](const std::string& bytes, const std::string& what) {
+    ASSERT_TRUE(platform::WriteWholeFile(path, bytes));
+    TVerzePgmuInfo info;
+    ReadVersionInfo(path, info);
+    EXPECT_TRUE(info.FileVersion.empty() || info.FileVersion == "2.2.0.1") << what;
+  };
+  for (size_t size = 0; size < program.size(); size += 509) check(program.substr(0, size), "cut at " + std::to_string(size));
+  for (size_t at = 0; at < program.size(); at += 61) {
+    std::string damaged = program;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0xA5);
+    check(damaged, "byte " + std::to_string(at) + " flipped");
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace client
