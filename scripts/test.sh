@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every test on a fresh Debian machine: installs what is missing, then
+#   native tree (host compiler) and the ASan+UBSan tree: unit tests, real nginx/tinyproxy on loopback;
+#   x86_64 MinGW tree: the Windows test programs and the real programs under 64-bit Wine on Xvfb;
+#   i686 MinGW tree (the shipped programs): builds clean, PE32 GUI programs importing system DLLs only;
+#   a bounded libFuzzer run of every fuzz target (ZORVO_FUZZ_SECONDS each, default 60).
+# Exits non-zero when anything failed; every stage runs, and a summary closes the output.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+scripts/bootstrap.sh || exit 1
+. scripts/wine-env.sh
+zorvo_ensure_display
+zorvo_ensure_wineserver
+
+jobs="$(nproc)"
+declare -a summary
+status=0
+stage() {
+  local name="$1"; shift
+  echo; echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then summary+=("ok    $name ($((SECONDS - start)) s)")
+  else summary+=("FAIL  $name ($((SECONDS - start)) s)"); status=1; fi
+}
+
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$jobs"; }
+unit_tree() { build "$1" && (cd "build/$1" && ctest --output-on-failure -j"$2" "${@:3}"); }
+
+stage "native" unit_tree native "$jobs"
+stage "asan" unit_tree asan "$jobs"
+# Wine tests share one prefix and one display: one at a time.
+stage "win64 (under Wine)" unit_tree win64 1
+stage "win32 (shipped i686 programs)" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j'"$jobs"' &&
+  scripts/check-shipped.sh build/win32'
+stage "fuzz" fuzz/run.sh "${ZORVO_FUZZ_SECONDS:-60}"
+
+echo; echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $status
