@@ -11,7 +11,7 @@ namespace unzip {
 constexpr int kInBufSize = 2048;
 constexpr int kWindowSize = 32768;
 // Bytes behind the window that fast copies may touch (and restore); never part of the output.
-constexpr int kWindowSlack = 16;
+constexpr int kWindowSlack = 32;
 // Sizes given to streamed entries (flag bit 3, compressed size 0): 0x7FFFFFFF - 100.
 constexpr int32_t kStreamingPlaceholder = 2147483547;
 

@@ -1,6 +1,7 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -133,9 +134,13 @@ void BuildFastTable(const uint16_t* lengths, unsigned n, bool literalSet, unsign
   count[0] = 0;
   for (unsigned len = 1, code = 0; len <= kMaxCodeLength; ++len) next[len] = code = (code + count[len - 1]) << 1;
   auto reversed = [](unsigned code, unsigned len) {
-    unsigned r = 0;
-    for (unsigned i = 0; i < len; ++i) r |= ((code >> i) & 1u) << (len - 1 - i);
-    return r;
+    static const auto kReverse8 = [] {
+      std::array<uint8_t, 256> t{};
+      for (unsigned i = 0; i < 256; ++i)
+        for (unsigned b = 0; b < 8; ++b) t[i] |= static_cast<uint8_t>(((i >> b) & 1u) << (7 - b));
+      return t;
+    }();
+    return (unsigned{kReverse8[code & 0xFF]} << 8 | kReverse8[(code >> 8) & 0xFF]) >> (16 - len);
   };
   const unsigned mainSize = 1u << mainBits, mainMask = mainSize - 1;
   std::fill(table, table + mainSize, uint32_t{kFastInvalid});
@@ -201,25 +206,27 @@ int FastCodes(const FastTables& ft) {
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
 
-    uint32_t e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
-    if (e & kFastLiteral) {
-      // Up to three literals per refill: each takes at most 15 of the 56 bits.
+    const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
+    uint32_t e = ft.literals[bitbuf & literalMask];
+    // Up to three literals per refill: each takes at most 15 of the 56 bits.
+    for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
       bitbuf >>= e & 0xFF;
       bitcount -= e & 0xFF;
       win[pos++] = static_cast<uint8_t>(e >> 16);
-      e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
-      if (!(e & kFastLiteral)) goto notLiteral;
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      e = FastLookup(ft.literals, kFastLiteralBits, bitbuf, bitcount);
-      if (!(e & kFastLiteral)) goto notLiteral;
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      continue;
+      e = ft.literals[bitbuf & literalMask];
     }
-  notLiteral:
+    if (e & kFastLiteral) continue;
+    if (e & kFastSub) {
+      bitbuf >>= kFastLiteralBits;
+      bitcount -= kFastLiteralBits;
+      e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
+      if (e & kFastLiteral) {
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
+        win[pos++] = static_cast<uint8_t>(e >> 16);
+        continue;
+      }
+    }
     if (e & (kFastEnd | kFastInvalid)) {
       if (e & kFastInvalid) {
         result = unzip_ZipFileError;
@@ -259,19 +266,27 @@ int FastCodes(const FastTables& ft) {
 
       uint8_t* d = win + pos;
       if (dist <= pos) {
-        // 8-byte chunks may run up to 7 bytes past the match; those bytes are older history (or the
-        // zeros of an unwritten window) and are put back afterwards.
-        uint64_t after;
-        std::memcpy(&after, d + length, 8);
-        unsigned step = dist, k = 0;
-        if (dist < 8) {
-          // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
-          // bytes, then continue in chunks from that distance.
-          while (step < 8) step += dist;
-          for (const uint8_t* s = d - dist; k < step && k < length; ++k) d[k] = s[k];
+        // Chunks may run up to 15 bytes past the match; those bytes are older history (or the zeros of an
+        // unwritten window) and are put back afterwards.
+        uint8_t after[16];
+        std::memcpy(after, d + length, 16);
+        unsigned k = 0;
+        if (dist >= 16) {
+          do {
+            std::memcpy(d + k, d + k - dist, 16);
+            k += 16;
+          } while (k < length);
+        } else {
+          unsigned step = dist;
+          if (dist < 8) {
+            // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
+            // bytes, then continue in chunks from that distance.
+            while (step < 8) step += dist;
+            for (const uint8_t* s = d - dist; k < step && k < length; ++k) d[k] = s[k];
+          }
+          for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
         }
-        for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
-        std::memcpy(d + length, &after, 8);
+        std::memcpy(d + length, after, 16);
       } else {
         // Reaches into the older part of the circular window (or before the first output: zeros).
         unsigned src = (pos - dist) & (kWindowSize - 1);

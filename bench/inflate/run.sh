@@ -7,9 +7,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZORVO_BENCH_BUILD:-$root/build/bench-native}"
 build32="${ZORVO_BENCH_BUILD32:-$root/build/bench-win32}"
 work="${ZORVO_BENCH_WORK:-/tmp/zorvo-bench-inflate}"
-shm="/dev/shm/zorvo-bench-$$"
-mkdir -p "$work" "$shm"
-trap 'rm -rf "$shm" "$work/x"' EXIT
+mkdir -p "$work"
+trap 'rm -rf "$work/x"' EXIT
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_unzip_decode bench_peer_decode zipcli -j2 >/dev/null
@@ -39,7 +38,7 @@ print("%.1f" % (total / 1e6 / best))
 PY
 }
 
-ours=$("$ours_bin" decode "$zip" "$shm")
+ours=$("$ours_bin" decode "$zip" /dev/null)
 zlib=$("$peer_bin" zlib "$zip")
 libdeflate=$("$peer_bin" libdeflate "$zip")
 bsdtar_o=$(rate "bsdtar -xOf '$zip' > /dev/null")
@@ -49,7 +48,8 @@ ours_x=$(rate "'$zipcli' extract '$zip' '$work/x'" "rm -rf '$work/x'")
 bsdtar_x=$(rate "mkdir -p '$work/x' && bsdtar -xf '$zip' -C '$work/x'" "rm -rf '$work/x'")
 sevenz_x=$(rate "7zz x '$zip' -o'$work/x' -y > /dev/null" "rm -rf '$work/x'")
 rm -rf "$work/x"
-peak_kb=$( { /usr/bin/time -f '%M' "$zipcli" extract "$zip" "$work/x" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+/usr/bin/time -o "$work/peak.txt" -f '%M' "$zipcli" extract "$zip" "$work/x" >/dev/null 2>&1
+peak_kb=$(tail -1 "$work/peak.txt")
 read -r crc_fast crc_table < <("$ours_bin" crc)
 
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
@@ -57,7 +57,7 @@ echo
 echo "archive: $zip ($(stat -c %s "$zip") bytes, $total bytes uncompressed)"
 echo
 printf '%-36s %10s %14s\n' "decode, MB/s of output (CRC incl.)" "MB/s" "peer / ours"
-printf '%-36s %10s %14s\n' "ours (ExtractEntry to tmpfs)" "$ours" "-"
+printf '%-36s %10s %14s\n' "ours (decoder, output to /dev/null)" "$ours" "-"
 printf '%-36s %10s %14s\n' "zlib, 32 KiB window, 2 KiB reads" "$zlib" "$(ratio "$zlib" "$ours")"
 printf '%-36s %10s %14s\n' "libdeflate, whole buffers" "$libdeflate" "$(ratio "$libdeflate" "$ours")"
 printf '%-36s %10s %14s\n' "bsdtar -xOf" "$bsdtar_o" "$(ratio "$bsdtar_o" "$ours")"
@@ -70,6 +70,7 @@ printf '%-36s %10s %14s\n' "7zz x" "$sevenz_x" "$(ratio "$sevenz_x" "$ours_x")"
 echo
 echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (byte-wise table)"
 echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (figures are wall clock, best of 3)"
 
 # The i686 build under Wine, when the MinGW compilers and Wine are there.
 if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
@@ -77,8 +78,7 @@ if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/nul
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
   cmake --build "$build32" --target bench_unzip_decode -j2 >/dev/null
   winzip="Z:$(echo "$zip" | tr / '\\')"
-  winshm="Z:$(echo "$shm" | tr / '\\')"
-  if "$root/scripts/wine-run.sh" "$build32/bench/inflate/bench_unzip_decode.exe" decode "$winzip" "$winshm" \
+  if "$root/scripts/wine-run.sh" "$build32/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
        >"$work/wine.out" 2>"$work/wine.err" && [ -s "$work/wine.out" ]; then
     echo "i686 under Wine, ours decode: $(tr -d '\r' < "$work/wine.out") MB/s"
   else
