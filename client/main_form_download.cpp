@@ -1,0 +1,133 @@
+// Package download: every ticked package into its own folder under UpgradeDir, with its status file.
+#include <string>
+#include <vector>
+
+#include "client/index_file.h"
+#include "client/main_form.h"
+#include "client/pkgstatus/pkgstatus.h"
+#include "client/texts.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/pump.h"
+#include "platform/text.h"
+
+namespace client {
+namespace {
+
+constexpr char kBuildKey[] = "Build";
+constexpr char kAttachmentsKey[] = "PocetPriloh";
+
+// Restores the window's idle state however the run ends.
+class DownloadGuard {
+ public:
+  explicit DownloadGuard(TMainForm& form) : form_(form) {
+    platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
+    form_.btnStop.SetEnabled(true);
+    form_.bnDownload.SetEnabled(false);
+  }
+  ~DownloadGuard() {
+    form_.StatusBar1.SetPanelText(1, "");
+    platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+    form_.btnStop.SetEnabled(false);
+    form_.bnDownload.SetEnabled(true);
+  }
+  DownloadGuard(const DownloadGuard&) = delete;
+  DownloadGuard& operator=(const DownloadGuard&) = delete;
+
+ private:
+  TMainForm& form_;
+};
+
+void AppendTicked(const platform::ui::CheckListBox& list, std::vector<std::string>& names) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Checked(i)) names.push_back(platform::Trim(list.Item(i)));
+}
+
+}  // namespace
+
+void TMainForm::bnDownloadClick() {
+  StopRequested = false;
+  bool closeAfterwards = false;
+  {
+    DownloadGuard guard(*this);
+
+    std::vector<std::string> packages;
+    AppendTicked(chlibxSeznamUpgr, packages);
+    AppendTicked(chlibxStazeneUpg, packages);
+    if (packages.empty()) {
+      platform::MessageDlg(texts::kNothingTicked, platform::DialogType::Information);
+      closeAfterwards = true;
+    } else {
+      struct Package {
+        std::string name, build;
+        int attachments = 0;
+      };
+      std::vector<Package> run;
+      long long total = 0;
+      for (const std::string& name : packages) {
+        // The lists only ever hold names the search accepted; this keeps the rule where paths are made.
+        if (!pkgstatus::IsSafePackageName(name)) {
+          platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + name + "\"") + texts::kBadPackageNameSuffix,
+                               platform::DialogType::Error);
+          continue;
+        }
+        const IndexFile& index = CachedIndex(pkgstatus::LeadingNonDigits(name));
+        Package package{name, platform::Trim(index.ReadString(name, kBuildKey, "")),
+                        index.ReadInteger(name, kAttachmentsKey, 0)};
+        total += 1 + (package.attachments > 0 ? package.attachments : 0);
+        run.push_back(std::move(package));
+      }
+
+      long long done = 0;
+      auto countFile = [&] {
+        ++done;
+        StatusBar1.SetPanelText(1, " " + std::to_string(done) + " z " + std::to_string(total));
+        StatusBar1.Repaint();
+        platform::ProcessMessages();
+      };
+
+      bool failed = false;
+      for (const Package& package : run) {
+        const std::string folder = pkgstatus::PackageFolder(UpgradeDir, package.name);
+        if (!platform::ForceFolders(folder)) {
+          platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + folder, platform::DialogType::Error);
+          continue;
+        }
+        const std::string statusPath = folder + pkgstatus::StatusFileName(package.name);
+        platform::SystemError error;
+        if (!pkgstatus::BeginPackageDownload(statusPath, package.build, package.attachments, error)) {
+          platform::MessageDlg(error.text, platform::DialogType::Error);
+          failed = true;
+          break;
+        }
+
+        countFile();
+        bool allFetched = FetchFile(false, pkgstatus::PackageProgramName(package.name), nullptr, folder);
+        for (int n = 1; n <= package.attachments; ++n) {
+          countFile();
+          if (StopRequested) break;
+          allFetched = FetchFile(false, pkgstatus::AttachmentName(package.name, n), nullptr, folder) && allFetched;
+        }
+        if (StopRequested) {
+          pkgstatus::ClosePackageStatus(statusPath);
+          break;
+        }
+        // A package with a file that did not arrive keeps "Download" = 0, so the next search offers it again.
+        if (allFetched && !pkgstatus::FinishPackageDownload(statusPath, error)) {
+          platform::MessageDlg(error.text, platform::DialogType::Error);
+          failed = true;
+          break;
+        }
+        pkgstatus::ClosePackageStatus(statusPath);
+      }
+
+      if (!StopRequested && !failed) {
+        platform::MessageDlg(texts::kDownloadDone, platform::DialogType::Information);
+        closeAfterwards = true;
+      }
+    }
+  }
+  if (closeAfterwards) Close();
+}
+
+}  // namespace client
