@@ -1,0 +1,54 @@
+#include "legacy_support.h"
+
+#include "unzip/extract_entry.h"
+
+namespace legacy_test {
+
+Outcome Extract(uint16_t method, uint16_t flags, const std::string& compressed, const std::string& plain,
+                bool streamed, int64_t headerCompressedSize) {
+  unzip_test::ScratchFolder dir;
+  unzip_test::ZipEntry e;
+  e.name = "entry.bin";
+  e.method = method;
+  e.flags = flags;
+  e.data = compressed;
+  e.plain = plain;
+  e.hasCrc = true;
+  e.crc = unzip_test::Crc32Of(plain);
+  e.streamed = streamed;
+  unzip_test::ZipLayout zip = unzip_test::BuildZip({e});
+  if (headerCompressedSize >= 0)
+    for (int i = 0; i < 4; ++i) zip.bytes[zip.headerOffsets[0] + 18 + i] = static_cast<char>(headerCompressedSize >> (8 * i));
+  unzip_test::WriteFile(dir / "a.zip", zip.bytes);
+  int32_t code = unzip::ExtractEntry(dir / "a.zip", dir / "out.bin", 0x20, static_cast<int32_t>(zip.headerOffsets[0]));
+  return {code, unzip_test::ReadFileOrMissing(dir / "out.bin")};
+}
+
+std::string MixedData(size_t n, uint32_t seed) {
+  static const char* const kWords[] = {"vyhledat ", "instalovat ", "soubor ", "balík ", "aktualizace\r\n", "ZIP "};
+  std::string s;
+  uint32_t x = seed;
+  auto next = [&] { return x = x * 1664525u + 1013904223u; };
+  while (s.size() < n) {
+    switch (next() >> 29) {
+      case 0:
+      case 1:
+      case 2:
+        s += kWords[(next() >> 16) % 6];
+        break;
+      case 3:
+        s.append((next() >> 20) % 300 + 1, static_cast<char>(next() >> 24));
+        break;
+      case 4:
+        for (int i = 0; i < 256; i += 3) s += static_cast<char>(i);
+        break;
+      default:
+        for (int i = (next() >> 24) % 40; i >= 0; --i) s += static_cast<char>(next() >> 24);
+        break;
+    }
+  }
+  s.resize(n);
+  return s;
+}
+
+}  // namespace legacy_test

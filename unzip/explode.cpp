@@ -1,0 +1,220 @@
+// Method 6 (imploding): two or three Shannon-Fano trees described at the start of the data, then literals
+// and matches over a 4096- or 8192-byte dictionary, decoded into the core's 32768-byte window.
+#include "unzip/explode.h"
+
+#include <cstring>
+
+#include "unzip/decoders.h"
+#include "unzip/extraction_state.h"
+#include "unzip/huffman.h"
+#include "unzip/result_codes.h"
+
+namespace unzip {
+namespace {
+
+constexpr uint16_t kFlagDictionary8k = 0x0002;
+constexpr uint16_t kFlagLiteralTree = 0x0004;
+constexpr int32_t kLargeEntry = 200000;  // above it the distance tree gets a wider first level
+constexpr unsigned kTreeSymbols = 64;
+constexpr unsigned kLiteralSymbols = 256;
+
+struct ConstantLists {
+  uint16_t lengthBases3[kTreeSymbols];  // with a literal tree the shortest match is 3
+  uint16_t lengthBases2[kTreeSymbols];  // without one it is 2
+  uint16_t extraBits[kTreeSymbols];     // only symbol 63 reads a further byte of length
+  uint16_t distanceBases8k[kTreeSymbols];
+  uint16_t distanceBases4k[kTreeSymbols];
+  ConstantLists() {
+    for (unsigned i = 0; i < kTreeSymbols; ++i) {
+      lengthBases3[i] = static_cast<uint16_t>(i + 3);
+      lengthBases2[i] = static_cast<uint16_t>(i + 2);
+      extraBits[i] = i == kTreeSymbols - 1 ? 8 : 0;
+      distanceBases8k[i] = static_cast<uint16_t>(128 * i + 1);
+      distanceBases4k[i] = static_cast<uint16_t>(64 * i + 1);
+    }
+  }
+};
+const ConstantLists kLists;
+
+struct Trees {
+  HuffmanEntry* literals = nullptr;
+  HuffmanEntry* lengths = nullptr;
+  HuffmanEntry* distances = nullptr;
+  ~Trees() {
+    FreeHuffmanTable(literals);
+    FreeHuffmanTable(lengths);
+    FreeHuffmanTable(distances);
+  }
+};
+
+// The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
+inline const HuffmanEntry* DecodeComplemented(const HuffmanEntry* table, unsigned bits) {
+  NeedBits(bits);
+  const HuffmanEntry* e = table + (~state.BitBuf & MaskBits[bits]);
+  while (e->Op > kOpLiteral) {
+    if (e->Op == kOpInvalid) return nullptr;
+    DumpBits(e->Bits);
+    unsigned x = e->Op - 16u;
+    NeedBits(x);
+    e = e->Next + (~state.BitBuf & MaskBits[x]);
+  }
+  DumpBits(e->Bits);
+  return e;
+}
+
+// Reads a tree description and builds its table. Returns 0, or 4 for a bad description or tree.
+int32_t ReadTree(unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** table, int32_t* lookupBits) {
+  uint16_t lengths[kLiteralSymbols];
+  if (ReadTreeLengths(lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
+  // An incomplete tree is built (and must be freed) but cannot be used.
+  int32_t r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
+  return r == 0 ? unzip_Ok : unzip_ZipFileError;
+}
+
+// One decoding loop for the four variants: literals from a tree or as plain bytes, and the number of
+// low distance bits sent before the distance symbol (7 for the 8192-byte dictionary, 6 for 4096).
+template <bool kLiteralTree, unsigned kLowDistanceBits>
+int32_t ExplodeLoop(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
+                    unsigned bd) {
+  state.BitBuf = 0;  // the descriptions were whole bytes; the coded data starts at the next one
+  state.BitCount = 0;
+  uint8_t* const win = state.Window;
+  unsigned w = 0;
+  bool nothingFlushed = true;
+  int32_t remaining = state.UncompressedSize;
+
+  while (remaining > 0 && !state.Abort && !state.EndOfInput) {
+    NeedBits(1);
+    if (state.BitBuf & 1) {
+      DumpBits(1);
+      --remaining;
+      uint8_t literal;
+      if (kLiteralTree) {
+        const HuffmanEntry* e = DecodeComplemented(tl, bl);
+        if (!e) return unzip_ZipFileError;
+        literal = static_cast<uint8_t>(e->Value);
+      } else {
+        NeedBits(8);
+        literal = static_cast<uint8_t>(state.BitBuf);
+        DumpBits(8);
+      }
+      win[w++] = literal;
+      if (w == kWindowSize) {
+        if (!FlushWindow(kWindowSize)) return unzip_WriteError;
+        w = 0;
+        nothingFlushed = false;
+      }
+      continue;
+    }
+    DumpBits(1);
+    NeedBits(kLowDistanceBits);
+    unsigned low = state.BitBuf & MaskBits[kLowDistanceBits];
+    DumpBits(kLowDistanceBits);
+    const HuffmanEntry* e = DecodeComplemented(td, bd);
+    if (!e) return unzip_ZipFileError;
+    unsigned source = static_cast<uint16_t>(w - low - e->Value);
+    e = DecodeComplemented(tb, bb);
+    if (!e) return unzip_ZipFileError;
+    unsigned length = e->Value;
+    if (e->Op != 0) {
+      NeedBits(8);
+      length += state.BitBuf & 0xFF;
+      DumpBits(8);
+    }
+    remaining -= static_cast<int32_t>(length);
+
+    while (length > 0) {
+      source &= kWindowSize - 1;
+      unsigned chunk = kWindowSize - (source > w ? source : w);
+      if (chunk > length) chunk = length;
+      uint8_t* dst = win + w;
+      if (nothingFlushed && w <= source) {
+        std::memset(dst, 0, chunk);  // reaches before the first output byte
+      } else if (static_cast<int>(w) - static_cast<int>(source) >= static_cast<int>(chunk)) {
+        std::memcpy(dst, win + source, chunk);
+      } else if (source > w) {
+        std::memmove(dst, win + source, chunk);  // ahead in the circular window: a forward copy
+      } else {
+        // Overlapping: the bytes repeat with period w - source; doubling block copies give the same
+        // bytes as a byte-by-byte copy.
+        unsigned period = w - source;
+        std::memcpy(dst, win + source, period);
+        for (unsigned done = period; done < chunk;) {
+          unsigned n = done < chunk - done ? done : chunk - done;
+          std::memcpy(dst + done, dst, n);
+          done += n;
+        }
+      }
+      source += chunk;
+      w += chunk;
+      length -= chunk;
+      if (w == kWindowSize) {
+        if (!FlushWindow(kWindowSize)) return unzip_WriteError;
+        w = 0;
+        nothingFlushed = false;
+      }
+    }
+  }
+  if (state.Abort) return unzip_UserAbort;
+  if (!FlushWindow(w)) return unzip_WriteError;
+  return state.EndOfInput ? unzip_ReadError : unzip_Ok;
+}
+
+}  // namespace
+
+int32_t ReadTreeLengths(uint16_t* lengths, uint16_t n) {
+  unsigned count = ReadByte() + 1u;
+  unsigned k = 0;
+  while (count-- > 0) {
+    uint8_t b = ReadByte();
+    unsigned length = (b & 15u) + 1;
+    unsigned repeat = (b >> 4) + 1u;
+    if (k + repeat > n) return unzip_ZipFileError;
+    while (repeat-- > 0) lengths[k++] = static_cast<uint16_t>(length);
+  }
+  return k == n ? unzip_Ok : unzip_ZipFileError;
+}
+
+int32_t ExplodeLit8(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+                    unsigned bd) {
+  return ExplodeLoop<true, 7>(tl, bl, tb, bb, td, bd);
+}
+
+int32_t ExplodeLit4(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+                    unsigned bd) {
+  return ExplodeLoop<true, 6>(tl, bl, tb, bb, td, bd);
+}
+
+int32_t ExplodeNoLit8(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
+  return ExplodeLoop<false, 7>(nullptr, 0, tb, bb, td, bd);
+}
+
+int32_t ExplodeNoLit4(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
+  return ExplodeLoop<false, 6>(nullptr, 0, tb, bb, td, bd);
+}
+
+int32_t Explode() {
+  state.InPos = 0;
+  state.InLast = -1;
+  const bool dictionary8k = state.Flags & kFlagDictionary8k;
+  const uint16_t* distanceBases = dictionary8k ? kLists.distanceBases8k : kLists.distanceBases4k;
+  int32_t bl = 9, bb = 7, bd = state.CompressedSize > kLargeEntry ? 8 : 7;
+  Trees t;
+
+  if (state.Flags & kFlagLiteralTree) {
+    if (ReadTree(kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
+        ReadTree(kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
+        ReadTree(kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+      return unzip_ZipFileError;
+    const auto ubl = static_cast<unsigned>(bl), ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
+    return dictionary8k ? ExplodeLit8(t.literals, t.lengths, t.distances, ubl, ubb, ubd)
+                        : ExplodeLit4(t.literals, t.lengths, t.distances, ubl, ubb, ubd);
+  }
+  if (ReadTree(kTreeSymbols, 0, kLists.lengthBases2, &t.lengths, &bb) != 0 ||
+      ReadTree(kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+    return unzip_ZipFileError;
+  const auto ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
+  return dictionary8k ? ExplodeNoLit8(t.lengths, t.distances, ubb, ubd) : ExplodeNoLit4(t.lengths, t.distances, ubb, ubd);
+}
+
+}  // namespace unzip

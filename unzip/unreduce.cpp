@@ -1,0 +1,188 @@
+// Methods 2 to 5 (reducing, factors 1 to 4): bytes coded through follower sets, then expanded by a
+// run-length/distance state machine around the escape byte 144 over a 16384-byte dictionary (the first
+// part of the core's window).
+#include <cstdlib>
+#include <cstring>
+
+#include "unzip/decoders.h"
+#include "unzip/extraction_state.h"
+#include "unzip/result_codes.h"
+
+namespace unzip {
+namespace {
+
+constexpr uint8_t kEscape = 144;
+constexpr unsigned kDictionarySize = 16384;
+constexpr unsigned kMaxFollowers = 64;
+static_assert(kDictionarySize <= static_cast<unsigned>(kWindowSize), "the dictionary is part of the window");
+
+// L(f), the distance shift and the distance mask of factors 1..4.
+struct Factor {
+  unsigned lengthMask, distanceShift, distanceMask;
+};
+const Factor kFactors[5] = {{0, 0, 0}, {127, 7, 1}, {63, 6, 3}, {31, 5, 7}, {15, 4, 15}};
+
+struct FollowerSets {
+  uint8_t length[256];
+  uint16_t* slots;  // 64 per set, allocated together, zero-filled
+  const uint16_t* Set(unsigned b) const { return slots + b * kMaxFollowers; }
+};
+
+// Bits of a follower index for a set of n followers: 1 for n = 1, else the significant bits of n - 1.
+unsigned B(unsigned n) {
+  unsigned bits = 1;
+  while (n - 1 >= (1u << bits)) ++bits;
+  return bits;
+}
+
+void LoadFollowerSets(FollowerSets& sets) {
+  for (int b = 255; b >= 0; --b) {
+    NeedBits(6);
+    sets.length[b] = static_cast<uint8_t>(state.BitBuf & 63);
+    DumpBits(6);
+    uint16_t* slot = sets.slots + b * kMaxFollowers;
+    for (unsigned i = 0; i < sets.length[b]; ++i) {
+      NeedBits(8);
+      slot[i] = static_cast<uint16_t>(state.BitBuf & 255);
+      DumpBits(8);
+    }
+  }
+}
+
+struct Output {
+  uint8_t* win = state.Window;
+  unsigned w = 0;
+  bool nothingFlushed = true;
+
+  bool Advance(unsigned n) {
+    w += n;
+    if (w < kDictionarySize) return true;
+    w = 0;
+    nothingFlushed = false;
+    return FlushWindow(kDictionarySize);
+  }
+
+  bool Put(uint8_t b) {
+    win[w] = b;
+    return Advance(1);
+  }
+
+  bool Copy(unsigned length, unsigned source) {
+    while (length > 0) {
+      source &= kDictionarySize - 1;
+      unsigned chunk = kDictionarySize - (source > w ? source : w);
+      if (chunk > length) chunk = length;
+      uint8_t* dst = win + w;
+      if (nothingFlushed && w <= source) {
+        std::memset(dst, 0, chunk);  // reaches before the first output byte
+      } else if (static_cast<int>(w) - static_cast<int>(source) >= static_cast<int>(chunk)) {
+        std::memcpy(dst, win + source, chunk);
+      } else if (source >= w) {
+        std::memmove(dst, win + source, chunk);  // ahead in the circular dictionary: a forward copy
+      } else {
+        // Overlapping: the bytes repeat with period w - source, as a byte-by-byte copy gives them.
+        unsigned period = w - source;
+        std::memcpy(dst, win + source, period);
+        for (unsigned done = period; done < chunk;) {
+          unsigned n = done < chunk - done ? done : chunk - done;
+          std::memcpy(dst + done, dst, n);
+          done += n;
+        }
+      }
+      source += chunk;
+      length -= chunk;
+      if (!Advance(chunk)) return false;
+    }
+    return true;
+  }
+};
+
+int32_t Expand(const FollowerSets& sets, const Factor& f) {
+  Output out;
+  unsigned previous = 0, expansionState = 0, v = 0, len = 0;
+  int32_t remaining = state.UncompressedSize;
+
+  // Abort is looked at as in the other decoders, so that a long entry can be stopped.
+  while (remaining > 0 && !state.EndOfInput && !state.Abort) {
+    unsigned c;
+    const unsigned setLength = sets.length[previous];
+    if (setLength == 0) {
+      NeedBits(8);
+      c = state.BitBuf & 255;
+      DumpBits(8);
+    } else {
+      NeedBits(1);
+      unsigned literal = state.BitBuf & 1;
+      DumpBits(1);
+      if (literal) {
+        NeedBits(8);
+        c = state.BitBuf & 255;
+        DumpBits(8);
+      } else {
+        unsigned bits = B(setLength);
+        NeedBits(bits);
+        unsigned i = state.BitBuf & MaskBits[bits];
+        DumpBits(bits);
+        c = sets.Set(previous)[i];  // an index beyond the set's length reads a zero slot
+      }
+    }
+
+    switch (expansionState) {
+      case 0:
+        if (c == kEscape) {
+          expansionState = 1;
+        } else {
+          --remaining;
+          if (!out.Put(static_cast<uint8_t>(c))) return unzip_WriteError;
+        }
+        break;
+      case 1:
+        if (c == 0) {
+          --remaining;
+          if (!out.Put(kEscape)) return unzip_WriteError;
+          expansionState = 0;
+        } else {
+          v = c;
+          len = v & f.lengthMask;
+          expansionState = len == f.lengthMask ? 2 : 3;
+        }
+        break;
+      case 2:
+        len += c;
+        expansionState = 3;
+        break;
+      default: {
+        unsigned length = len + 3;
+        unsigned distance = (((v >> f.distanceShift) & f.distanceMask) << 8) + c + 1;
+        remaining -= static_cast<int32_t>(length);
+        if (!out.Copy(length, static_cast<uint16_t>(out.w - distance))) return unzip_WriteError;
+        expansionState = 0;
+        break;
+      }
+    }
+    previous = c;
+  }
+  if (state.Abort) return unzip_UserAbort;
+  return FlushWindow(out.w) ? unzip_Ok : unzip_WriteError;
+}
+
+}  // namespace
+
+int32_t Unreduce(uint16_t method) {
+  state.EndOfInput = false;
+  state.BitBuf = 0;
+  state.BitCount = 0;
+  state.InPos = 0;
+  state.InLast = -1;
+  // The dispatch passes methods 2..5 only.
+  const Factor& f = kFactors[method >= 2 && method <= 5 ? method - 1 : 1];
+  FollowerSets sets;
+  sets.slots = static_cast<uint16_t*>(std::calloc(256 * kMaxFollowers, sizeof(uint16_t)));
+  if (!sets.slots) return unzip_ReadError;  // out of memory, as inflate reports it
+  LoadFollowerSets(sets);
+  int32_t result = Expand(sets, f);
+  std::free(sets.slots);
+  return result;
+}
+
+}  // namespace unzip

@@ -1,0 +1,175 @@
+// Method 1 (shrinking): LZW with codes of 9 to 13 bits, raised and partially cleared by the control
+// code 256. All tables live inside the core's 32768-byte window, so output leaves in 767-byte blocks.
+#include <cstring>
+
+#include "unzip/decoders.h"
+#include "unzip/extraction_state.h"
+#include "unzip/result_codes.h"
+
+namespace unzip {
+namespace {
+
+constexpr int kControlCode = 256;
+constexpr int kFirstTableCode = 257;
+constexpr int kLastTableCode = 8192;  // assignable, though 13-bit codes never reach it
+constexpr int kTableCodes = kLastTableCode - kFirstTableCode + 1;
+constexpr int kMaxCodeSize = 13;
+
+// Window layout: output buffer, prefix table (16-bit), suffix table, expansion stack.
+constexpr unsigned kOutputSize = 767;
+constexpr unsigned kPrefixOffset = kOutputSize;
+constexpr unsigned kSuffixOffset = kPrefixOffset + 2 * kTableCodes;
+constexpr unsigned kStackOffset = kSuffixOffset + kTableCodes;
+constexpr int kStackTop = 8192;
+static_assert(kSuffixOffset == 16639 && kStackOffset == 24575, "unshrink window layout");
+static_assert(kStackOffset + kStackTop + 1 == kWindowSize, "the expansion stack ends the window");
+
+// Prefix entries sit at odd offsets of the window, so they are read and written bytewise.
+inline int16_t Prefix(const uint8_t* win, int code) {
+  int16_t v;
+  std::memcpy(&v, win + kPrefixOffset + 2 * (code - kFirstTableCode), sizeof v);
+  return v;
+}
+inline void SetPrefix(uint8_t* win, int code, int value) {
+  int16_t v = static_cast<int16_t>(value);
+  std::memcpy(win + kPrefixOffset + 2 * (code - kFirstTableCode), &v, sizeof v);
+}
+inline uint8_t& Suffix(uint8_t* win, int code) { return win[kSuffixOffset + (code - kFirstTableCode)]; }
+
+struct Decoder {
+  uint8_t* win = state.Window;
+  unsigned outPos = 0;
+  int head = kFirstTableCode;  // next code to assign; above kLastTableCode the table is full
+
+  // Output buffer [0, 767): a full buffer goes to the target.
+  bool PutUnshrunkByte(uint8_t b) {
+    win[outPos++] = b;
+    if (outPos < kOutputSize) return true;
+    outPos = 0;
+    return FlushWindow(kOutputSize);
+  }
+
+  bool PutBytes(const uint8_t* bytes, unsigned n) {
+    while (n > 0) {
+      unsigned take = kOutputSize - outPos < n ? kOutputSize - outPos : n;
+      std::memcpy(win + outPos, bytes, take);
+      bytes += take;
+      n -= take;
+      outPos += take;
+      if (outPos == kOutputSize) {
+        outPos = 0;
+        if (!FlushWindow(kOutputSize)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Frees every assigned code that no other code extends; the freed codes are assigned again first,
+  // in ascending order.
+  void PartialClear() {
+    const int last = head - 1;
+    for (int c = kFirstTableCode; c <= last; ++c) SetPrefix(win, c, Prefix(win, c) | 0x8000);
+    for (int c = kFirstTableCode; c <= last; ++c) {
+      int p = static_cast<uint16_t>(Prefix(win, c)) & 0x7FFF;
+      // Free entries give values beyond the table; codes above the examined ones are left alone, so
+      // that corrupt data cannot break the free list.
+      if (p >= kFirstTableCode && p <= last) SetPrefix(win, p, Prefix(win, p) & 0x7FFF);
+    }
+    int firstFreed = 0, lastFreed = 0;
+    for (int c = kFirstTableCode; c <= last; ++c) {
+      if (!(static_cast<uint16_t>(Prefix(win, c)) & 0xC000)) continue;  // extended, or never marked
+      if (lastFreed)
+        SetPrefix(win, lastFreed, -c);
+      else
+        firstFreed = c;
+      lastFreed = c;
+    }
+    if (!lastFreed) return;
+    SetPrefix(win, lastFreed, -head);
+    head = firstFreed;
+  }
+
+  int16_t Run() {
+    std::memset(win, 0, kWindowSize);
+    for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
+    uint8_t* const stack = win + kStackOffset;
+    int codeSize = 9;
+
+    NeedBits(9);
+    int code = static_cast<int>(state.BitBuf & 511);
+    DumpBits(9);
+    int previous = code;
+    uint8_t firstByte = static_cast<uint8_t>(code);
+    if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
+    // Counted in 64 bits: 8 x a compressed size above 268,435,455 does not fit in 32.
+    int64_t bitsLeft = 8 * int64_t{state.CompressedSize} - 9;
+
+    // EndOfInput is looked at too: a damaged header may claim far more data than the archive holds.
+    while (!state.Abort && !state.EndOfInput && codeSize <= bitsLeft) {
+      NeedBits(static_cast<unsigned>(codeSize));
+      code = static_cast<int>(state.BitBuf & MaskBits[codeSize]);
+      DumpBits(static_cast<unsigned>(codeSize));
+      bitsLeft -= codeSize;
+
+      if (code == kControlCode) {
+        NeedBits(static_cast<unsigned>(codeSize));
+        int sub = static_cast<int>(state.BitBuf & MaskBits[codeSize]);
+        DumpBits(static_cast<unsigned>(codeSize));
+        bitsLeft -= codeSize;
+        if (sub == 1) {
+          if (++codeSize > kMaxCodeSize) return unzip_ZipFileError;
+        } else if (sub == 2) {
+          PartialClear();
+        } else {
+          return unzip_ZipFileError;
+        }
+        continue;
+      }
+
+      const int incoming = code;
+      if (code < kControlCode) {
+        firstByte = static_cast<uint8_t>(code);
+        if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
+      } else {
+        int top = kStackTop;
+        if (Prefix(win, code) < 0) {
+          // Not defined yet: the code being defined by this very step, the previous string plus its
+          // own first byte.
+          stack[top--] = firstByte;
+          code = previous;
+        }
+        while (code > kControlCode) {
+          if (top < 0) return unzip_ZipFileError;  // a chain longer than any real string, or a cycle
+          stack[top--] = Suffix(win, code);
+          code = Prefix(win, code);
+        }
+        firstByte = static_cast<uint8_t>(code);
+        if (!PutUnshrunkByte(firstByte) || !PutBytes(stack + top + 1, static_cast<unsigned>(kStackTop - top)))
+          return unzip_WriteError;
+      }
+
+      if (head <= kLastTableCode) {
+        int c = head;
+        head = -Prefix(win, c);
+        SetPrefix(win, c, previous);
+        Suffix(win, c) = firstByte;
+      }
+      previous = incoming;
+    }
+    if (state.Abort) return unzip_UserAbort;
+    if (!FlushWindow(outPos)) return unzip_WriteError;
+    return state.EndOfInput ? static_cast<int16_t>(unzip_ReadError) : static_cast<int16_t>(unzip_Ok);
+  }
+};
+
+}  // namespace
+
+int16_t Unshrink() {
+  // A streamed entry does not say how many code bits it holds.
+  if (state.CompressedSize == kStreamingPlaceholder) return unzip_NotSupported;
+  ResetInput();
+  Decoder d;
+  return d.Run();
+}
+
+}  // namespace unzip
