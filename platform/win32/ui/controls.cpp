@@ -41,8 +41,8 @@ void SetNativeText(HWND hwnd, const std::string& text) {
   if (hwnd) SetWindowTextW(hwnd, Widen(text).c_str());
 }
 
-HWND CreatePanel(Control* control, Control* parent) {
-  return CreateChild(control, parent, win32::ui::kPanelClass, "", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+HWND CreatePanel(Control* control, Control* parent, DWORD style = WS_CLIPCHILDREN) {
+  return CreateChild(control, parent, win32::ui::kPanelClass, "", style, WS_EX_CONTROLPARENT);
 }
 }  // namespace
 
@@ -281,7 +281,8 @@ void CheckListBox::SetItemIndex(int index) {
 // A panel with the group frame behind its children, so that the children's notifications reach the kit.
 GroupBox::GroupBox(Control* parent, std::string name, std::string caption)
     : Control(parent, std::move(name)), caption_(std::move(caption)) {
-  HWND panel = CreatePanel(this, parent);
+  // Not clipping its children: the panel's background shows through the frame, which paints only its lines.
+  HWND panel = CreatePanel(this, parent, 0);
   SetNative(panel);
   HWND frame = CreateWindowExW(0, L"BUTTON", Widen(caption_).c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, 0, 0,
                                panel, nullptr, win32::ui::Instance(), nullptr);
