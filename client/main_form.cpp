@@ -130,6 +130,7 @@ void TMainForm::FormCreate() {
   // Handlers of the other files are connected here:
   //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),
   //   btnVyhledat.OnClick (main_form_search.cpp), bnDownload.OnClick (main_form_download.cpp).
+  ConnectTransfer();
 }
 
 void TMainForm::FormShow() {
@@ -147,7 +148,7 @@ void TMainForm::FormShow() {
   }
   PageControl1.SetActivePage(&TabSheetVyhledat);
 
-  // Step 5, loading the proxy settings (SaveLoadParams('L')), comes with the transfer code.
+  SaveLoadParams('L');
 
   platform::SystemError error;
   if (!platform::ForceFolders(UpgradeDir, &error))

@@ -70,6 +70,8 @@ class TMainForm : public platform::ui::Window {
   std::string ProgramDir, UpgradeDir, ModuleTitle;
   bool StopRequested = false;
   std::string CurrentFileName;
+  // The update server's root URL (a setting, read with the proxy settings); ends with "/".
+  std::string RootUrl;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   std::unique_ptr<platform::ui::ProgressBar> ProgressBar;
@@ -104,6 +106,8 @@ class TMainForm : public platform::ui::Window {
 
  private:
   void Layout();
+  // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
+  void ConnectTransfer();
 
   platform::NamedMutex* InstanceMutex;
   uint32_t ActivateMessage;

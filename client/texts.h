@@ -24,6 +24,18 @@ inline constexpr char kMustStartFromSuite[] = "Program musí být spuštěn pros
 inline constexpr char kCannotCreateFolder[] = "Nelze vytvořit adresář !";
 inline constexpr char kCannotReleasePrefix[] = "Nelze uvolnit ";
 
+// Settings file and HTTP transfer. Each error text is followed by a carriage return and the failing
+// call's own text; the transfer error puts the quoted package file name between prefix and suffix.
+inline constexpr char kSettingsError[] = "Chyba \"SaveLoadParams()\"  !";
+inline constexpr char kFetchErrorPrefix[] = "Chyba při \"stažení\" souboru  ";
+inline constexpr char kFetchErrorSuffix[] = "  !";
+inline constexpr char kSaveErrorPrefix[] = "Chyba při uložení souboru ";
+inline constexpr char kSaveErrorSuffix[] = "  !";
+inline constexpr char kUnsafeFileName[] = "Název souboru ze serveru by zapisoval mimo cílový adresář.";
+inline constexpr char kTransfering[] = "Transfering: ";
+inline constexpr char kOf[] = " z ";
+inline constexpr char kTransferEnded[] = "Ukončeno";
+
 // Trace messages of the utility unit at /DEBUG2 and above.
 inline constexpr char kTraceInit1[] = "DBGMSG    UtilKit   initialization 1";
 inline constexpr char kTraceInit2[] = "DBGMSG    UtilKit   initialization 2";

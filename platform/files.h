@@ -30,7 +30,8 @@ struct LocalTime {
 
 class File {
  public:
-  enum class Mode { Read, CreateWrite };  // CreateWrite replaces an existing file
+  // CreateWrite replaces an existing file; Append creates a missing one and writes at its end.
+  enum class Mode { Read, CreateWrite, Append };
 
   File() = default;
   ~File();

@@ -81,12 +81,14 @@ File& File::operator=(File&& other) noexcept {
 bool File::Open(const std::string& path, Mode mode) {
   Close();
   std::string native = NativePath(path);
-  if (mode == Mode::CreateWrite && IsReadOnlyFile(native)) {
+  if (mode != Mode::Read && IsReadOnlyFile(native)) {
     error_ = ErrorFromErrno(EACCES, native);
     return false;
   }
-  int fd = mode == Mode::Read ? open(native.c_str(), O_RDONLY | O_CLOEXEC)
-                              : open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int flags = mode == Mode::Read         ? O_RDONLY
+              : mode == Mode::CreateWrite ? O_WRONLY | O_CREAT | O_TRUNC
+                                          : O_WRONLY | O_CREAT | O_APPEND;
+  int fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = ErrorFromErrno(errno, native);
     return false;

@@ -6,7 +6,7 @@
 
 #include "net/http_client.h"
 #include "net/messages.h"
-#include "script_server.h"
+#include "tests/support/script_server.h"
 
 using net::HttpClient;
 using net::HttpErrorKind;

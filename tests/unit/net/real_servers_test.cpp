@@ -2,43 +2,27 @@
 // front of it, started by the CTest fixture (servers.sh), which writes their ports to servers/servers.txt.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string>
 
 #include "net/http_client.h"
+#include "tests/support/loopback_servers.h"
 
 namespace {
 
 class RealServers : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream in("servers/servers.txt");
-    if (!in) GTEST_SKIP() << "servers not started (run through ctest, fixture net_servers)";
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t eq = line.find('=');
-      if (eq != std::string::npos) info_[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    if (info_.count("skip")) GTEST_SKIP() << info_["skip"];
-    base_ = "http://127.0.0.1:" + info_["web_port"] + "/";
+    std::string whyNot;
+    if (!servers_.Load("servers/servers.txt", whyNot)) GTEST_SKIP() << whyNot;
+    info_ = servers_.info;
+    base_ = servers_.WebUrl();
   }
 
-  // A file of the served root, read directly.
-  std::string Served(const std::string& relative) { return ReadNative(info_["www"] + "/" + relative); }
+  std::string Served(const std::string& relative) { return servers_.Served(relative); }
+  static std::string ReadNative(const std::string& path) { return test::ReadNativeFile(path); }
 
-  // A file by its Linux path (under Wine through the Z: drive).
-  static std::string ReadNative(const std::string& path) {
-#ifdef _WIN32
-    std::ifstream in("Z:" + path, std::ios::binary);
-#else
-    std::ifstream in(path, std::ios::binary);
-#endif
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
+  test::LoopbackServers servers_;
   std::map<std::string, std::string> info_;
   std::string base_;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted HTTP server on 127.0.0.1 for the faults a real server will not produce. It accepts one
+// A scripted HTTP server on loopback for the faults a real server will not produce. It accepts one
 // connection at a time on its own thread, reads the request head and runs the test's script on it.
 #include <atomic>
 #include <cstdint>
@@ -35,12 +35,17 @@ class ScriptConnection {
 class ScriptServer {
  public:
   using Script = std::function<void(ScriptConnection&)>;
+  // On 127.0.0.1, an ephemeral port.
   explicit ScriptServer(Script script);
+  // On a given IPv4 address and port (a fixed port such as 80 may need privileges); throws
+  // std::runtime_error when it cannot listen there.
+  ScriptServer(Script script, const std::string& address, int port);
   ~ScriptServer();
   int Port() const { return port_; }
   std::vector<std::string> Requests() const;
 
  private:
+  void Listen(const std::string& address, int port);
   void Run();
 
   Script script_;

@@ -1,4 +1,4 @@
-#include "script_server.h"
+#include "tests/support/script_server.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -73,7 +73,14 @@ void ScriptConnection::Reset() {
   setsockopt(N(socket_), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
 }
 
-ScriptServer::ScriptServer(Script script) : script_(std::move(script)) {
+ScriptServer::ScriptServer(Script script) : ScriptServer(std::move(script), "127.0.0.1", 0) {}
+
+ScriptServer::ScriptServer(Script script, const std::string& address, int port) : script_(std::move(script)) {
+  Listen(address, port);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ScriptServer::Listen(const std::string& host, int port) {
 #ifdef _WIN32
   WSADATA data;
   WSAStartup(MAKEWORD(2, 2), &data);
@@ -81,14 +88,21 @@ ScriptServer::ScriptServer(Script script) : script_(std::move(script)) {
   Native s = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
   SocketLength length = sizeof address;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(s, 16) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("test server cannot listen");
+  if (port != 0) {
+    // A fixed port must be reusable at once, while the last run's connections are still in TIME_WAIT.
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+  }
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+      bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(s, 16) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    CloseSocket(static_cast<intptr_t>(s));
+    throw std::runtime_error("test server cannot listen on " + host + " port " + std::to_string(port));
+  }
   listener_ = static_cast<intptr_t>(s);
   port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Run(); });
 }
 
 ScriptServer::~ScriptServer() {

@@ -1,0 +1,231 @@
+// TMainForm: the settings file, the HTTP transfer of one file, its feedback in the status bar, the stop
+// button and the transfer log.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "client/main_form.h"
+#include "client/texts.h"
+#include "client/util_kit.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/pump.h"
+#include "platform/text.h"
+
+namespace client {
+namespace {
+
+constexpr char kSettingsFile[] = "..\\Set\\ZorvoWebUpdate.ini";
+// The transfer log goes next to the settings file.
+constexpr char kLogFile[] = "..\\Set\\ZorvoWebUpdate.log";
+
+constexpr char kProxySection[] = "Proxy";
+constexpr char kProxyServerKey[] = "Server";
+constexpr char kProxyPortKey[] = "Port";
+
+// Our own settings beside "Proxy", read when the window is shown and never written by the program.
+// Defaults when the file or a key is missing:
+//   RootUrl  = http://update.zorvo.cz/
+//   Password = z   (the one-character text offered when the server asks for Basic authentication)
+constexpr char kWebUpdateSection[] = "WebUpdate";
+constexpr char kRootUrlKey[] = "RootUrl";
+constexpr char kPasswordKey[] = "Password";
+constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
+constexpr char kDefaultPassword[] = "z";
+
+constexpr int kDefaultProxyPort = 80;
+
+// Modules whose files lie directly under the root URL; all others lie under "ftp/upgrade/".
+constexpr const char* kRootModules[] = {"Cli", "StockLite", "WageLite"};
+constexpr char kUpgradeFolder[] = "ftp/upgrade/";
+
+// Collects the body at the end of the caller's stream.
+class AppendSink : public net::BodySink {
+ public:
+  explicit AppendSink(std::string& target) : target_(target) {}
+  bool Write(const char* data, size_t size) override {
+    target_.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& target_;
+};
+
+// Package file names come from the server index: a name that could leave the folder it is saved into
+// (or name a device instead of a file) is never written.
+bool IsSafeFileName(const std::string& name) {
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '/' || c == ':' || u < 0x20 || u == 0x7F) return false;
+  }
+  std::string base = platform::UpperAscii(platform::TrimRight(name.substr(0, name.find('.'))));
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+    if (base == device) return false;
+  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+      base[3] <= '9')
+    return false;
+  return true;
+}
+
+int ProxyPortOf(const std::string& text) {
+  int port = 0;
+  if (!platform::TryParseInt(platform::Trim(text), port) || port < 1 || port > 65535) return kDefaultProxyPort;
+  return port;
+}
+
+std::string TimeStamp() {
+  platform::LocalTime t = platform::Now();
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return buffer;
+}
+
+}  // namespace
+
+void TMainForm::ConnectTransfer() {
+  RootUrl = kDefaultRootUrl;
+  HTTP.settings.userName.clear();
+  HTTP.settings.password = kDefaultPassword;
+  btnStop.OnClick = [this] { btnStopClick(); };
+  HTTP.events.status = [this](const std::string& text) { HTTPStatus(text); };
+  HTTP.events.workBegin = [this](long long expected) { HTTPWorkBegin(expected); };
+  HTTP.events.work = [this](long long soFar) { HTTPWork(soFar); };
+  HTTP.events.workEnd = [this] { HTTPWorkEnd(); };
+  HTTP.events.pump = [] { platform::ProcessMessages(); };
+}
+
+void TMainForm::SaveLoadParams(char mode) {
+  platform::IniFile ini(ProgramDir + kSettingsFile);
+  auto fail = [](const std::string& errorText) {
+    platform::MessageDlg(std::string(texts::kSettingsError) + "\r" + errorText, platform::DialogType::Error);
+  };
+  if (mode == 'L') {
+    if (!platform::FileExists(ini.FileName())) return;
+    platform::File probe;
+    if (!probe.Open(ini.FileName(), platform::File::Mode::Read)) return fail(probe.LastError().text);
+    probe.Close();
+    edProxyServer.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyServerKey, "")));
+    edProxyPort.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyPortKey, "")));
+    std::string root = platform::Trim(ini.ReadString(kWebUpdateSection, kRootUrlKey, kDefaultRootUrl));
+    if (root.empty()) root = kDefaultRootUrl;
+    if (root.back() != '/') root += '/';
+    RootUrl = root;
+    HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
+  } else if (mode == 'S') {
+    if (!ini.EraseSection(kProxySection) ||
+        !ini.WriteString(kProxySection, kProxyServerKey, platform::Trim(edProxyServer.Text())) ||
+        !ini.WriteString(kProxySection, kProxyPortKey, platform::Trim(edProxyPort.Text())) || !ini.Flush())
+      fail(ini.LastError().text);
+  }
+}
+
+bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream,
+                          const std::string& folder) {
+  if (!targetStream && platform::Trim(folder).empty()) return false;
+  auto saveError = [&fileName](const std::string& errorText) {
+    platform::MessageDlg(std::string(texts::kSaveErrorPrefix) + "\"" + fileName + "\"" + texts::kSaveErrorSuffix +
+                             "\r" + errorText,
+                         platform::DialogType::Error);
+  };
+  if (!targetStream && !IsSafeFileName(fileName)) {
+    LogDebugLogItem(TimeStamp() + " Refused file name: " + fileName);
+    saveError(texts::kUnsafeFileName);
+    return false;
+  }
+
+  std::string buffer;
+  AppendSink sink(targetStream ? *targetStream : buffer);
+  platform::ProcessMessages();
+  CurrentFileName = isIndex ? std::string() : fileName;
+
+  HTTP.settings.proxyHost = edProxyServer.Text();
+  HTTP.settings.proxyPort = ProxyPortOf(edProxyPort.Text());
+
+  bool atRoot = false;
+  for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(ModuleCode, module);
+  const std::string url = RootUrl + (atRoot ? "" : kUpgradeFolder) + fileName;
+
+  LogDebugLogItem(TimeStamp() + " GET " + url + " HTTP/1.1");
+  if (!HTTP.settings.proxyHost.empty())
+    LogDebugLogItem(TimeStamp() + " Proxy " + HTTP.settings.proxyHost + ":" + std::to_string(HTTP.settings.proxyPort));
+
+  bool ok = true;
+  net::HttpResult result = HTTP.Get(url, sink);
+  if (!result.Ok()) {
+    ok = false;
+    LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
+    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
+    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" +
+                             result.errorText,
+                         platform::DialogType::Error);
+  } else if (!targetStream) {
+    // Written only now, so that a broken transfer leaves a previous file of that name as it was.
+    platform::SystemError error;
+    if (!platform::WriteWholeFile(WithTrailingBackslash(folder) + fileName, buffer, &error)) {
+      ok = false;
+      LogDebugLogItem(TimeStamp() + " Not saved: " + error.text);
+      saveError(error.text);
+    }
+  }
+  CurrentFileName.clear();
+  return ok;
+}
+
+void TMainForm::btnStopClick() {
+  StopRequested = true;
+  HTTP.Disconnect();
+  btnStop.SetEnabled(false);
+  platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+}
+
+void TMainForm::HTTPStatus(const std::string& text) {
+  StatusBar1.SetPanelText(2, text);
+  LogDebugLogItem(TimeStamp() + " Status: " + text);
+}
+
+void TMainForm::HTTPWorkBegin(long long expectedBytes) {
+  LogDebugLogItem(TimeStamp() + " Work begin: " + std::to_string(expectedBytes));
+  if (ProgressBar) {
+    ProgressBar->SetPosition(0);
+    ProgressBar->SetMax(static_cast<int>(std::min<long long>(expectedBytes, INT_MAX)));
+  }
+  if (expectedBytes > 0) StatusBar1.SetPanelText(2, texts::kTransfering + std::to_string(expectedBytes));
+}
+
+void TMainForm::HTTPWork(long long bytesSoFar) {
+  LogDebugLogItem(TimeStamp() + " Work: " + std::to_string(bytesSoFar));
+  const int max = ProgressBar ? ProgressBar->Max() : 0;
+  std::string text = CurrentFileName + "  " + std::to_string(bytesSoFar);
+  if (max <= 0) {
+    text += " ";
+  } else {
+    text += texts::kOf + std::to_string(max) + " ";
+    ProgressBar->SetPosition(static_cast<int>(std::min<long long>(bytesSoFar, INT_MAX)));
+  }
+  StatusBar1.SetPanelText(2, text);
+  StatusBar1.Repaint();
+  if (ProgressBar) ProgressBar->Repaint();
+  platform::ProcessMessages();
+}
+
+void TMainForm::HTTPWorkEnd() {
+  LogDebugLogItem(TimeStamp() + " Work end");
+  StatusBar1.SetPanelText(2, texts::kTransferEnded);
+  if (ProgressBar) ProgressBar->SetPosition(0);
+}
+
+void TMainForm::LogDebugLogItem(const std::string& line) {
+  if (!CheckBoxLog.Checked()) return;
+  TransferLog.push_back(line);
+  // A log that cannot be written (no Set folder, read-only file) must not disturb the transfer.
+  platform::File log;
+  if (!log.Open(ProgramDir + kLogFile, platform::File::Mode::Append)) return;
+  std::string ansi = platform::Utf8ToAnsi(line) + "\r\n";
+  log.Write(ansi.data(), ansi.size());
+}
+
+}  // namespace client

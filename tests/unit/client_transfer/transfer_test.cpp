@@ -1,0 +1,497 @@
+// TMainForm's settings file and HTTP transfer on the headless backend, against servers on loopback: the
+// tests' scripted server (faults, 401 challenges, a proxy on port 80) and the real nginx and tinyproxy
+// of the net_servers fixture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "client/main_form.h"
+#include "net/messages.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/profile.h"
+#include "platform/ui/control.h"
+#include "tests/support/loopback_servers.h"
+#include "tests/support/script_server.h"
+
+namespace client {
+namespace {
+
+namespace hl = platform::headless;
+using test::ScriptConnection;
+using test::ScriptServer;
+
+const std::string kFetchError = "Chyba při \"stažení\" souboru  ";
+const std::string kSaveError = "Chyba při uložení souboru ";
+
+std::string Response(int code, const std::string& reason, const std::string& body, bool withLength = true) {
+  std::string head = "HTTP/1.1 " + std::to_string(code) + " " + reason + "\r\n";
+  if (withLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  return head + "Connection: close\r\n\r\n" + body;
+}
+
+// The path of a request target, also when it came in absolute form through a proxy.
+std::string PathOf(const std::string& request) {
+  std::string line = test::RequestLine(request);
+  std::string target = line.substr(4, line.rfind(' ') - 4);
+  if (target.compare(0, 7, "http://") == 0) target = target.substr(target.find('/', 7));
+  return target;
+}
+
+// Serves fixed bodies by path (with a Content-Length); anything else is 404.
+ScriptServer::Script ServeFiles(std::map<std::string, std::string> files) {
+  return [files](ScriptConnection& c) {
+    auto it = files.find(PathOf(c.Request()));
+    c.Send(it == files.end() ? Response(404, "Not Found", "") : Response(200, "OK", it->second));
+  };
+}
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hl::Reset();
+    static int counter = 0;
+    root_ = platform::SystemTempFolder() + "zorvo_transfer_" + std::to_string(platform::TickCount()) + "_" +
+            std::to_string(counter++) + "\\";
+    programDir_ = root_ + "Prg\\";
+    setDir_ = root_ + "Set\\";
+    packageDir_ = root_ + "Upgrade\\Mzdy0101\\";
+    ASSERT_TRUE(platform::ForceFolders(programDir_));
+    ASSERT_TRUE(platform::ForceFolders(setDir_));
+    ASSERT_TRUE(platform::ForceFolders(packageDir_));
+#ifndef _WIN32
+    platform::OverrideProgramFilePath(programDir_ + "ZorvoWebUpdate.exe");
+#endif
+    hl::SetCommandLine("\"" + programDir_ + "ZorvoWebUpdate.exe\" /AGE=Wage /BLD=2201");
+    form_ = std::make_unique<TMainForm>(nullptr, 0);
+    form_->ProgramDir = programDir_;
+    form_->UpgradeDir = programDir_ + "..\\Upgrade\\";
+  }
+
+  void TearDown() override {
+    form_.reset();
+    hl::Reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(Native(root_), ignored);
+  }
+
+  static std::string Native(std::string path) {
+#ifndef _WIN32
+    for (char& c : path)
+      if (c == '\\') c = '/';
+#endif
+    return path;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::string content;
+    platform::ReadWholeFile(path, content);
+    return content;
+  }
+
+  void UseServer(const ScriptServer& server) { form_->RootUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/"; }
+
+  std::vector<std::string> DialogTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& d : hl::Dialogs()) texts.push_back(d.text);
+    return texts;
+  }
+
+  std::string root_, programDir_, setDir_, packageDir_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(TransferTest, IndexGoesIntoTheStreamUnderTheModulesFolder) {
+  ScriptServer server(ServeFiles({{"/F.ini", "[UPGRADE]\r\nA\r\n"}, {"/ftp/upgrade/F.ini", "[UPGRADE]\r\nB\r\n"}}));
+  UseServer(server);
+  struct Case {
+    const char* module;
+    const char* body;
+  } cases[] = {{"Cli", "[UPGRADE]\r\nA\r\n"},       {"STOCKLITE", "[UPGRADE]\r\nA\r\n"},
+               {"stocklite", "[UPGRADE]\r\nA\r\n"}, {"WageLite", "[UPGRADE]\r\nA\r\n"},
+               {"Wage", "[UPGRADE]\r\nB\r\n"},      {"StockLite2", "[UPGRADE]\r\nB\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    form_->ModuleCode = c.module;
+    std::string stream;
+    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_EQ(stream, c.body);
+    EXPECT_EQ(form_->CurrentFileName, "");
+  }
+  EXPECT_TRUE(hl::Dialogs().empty());
+  std::string request = server.Requests().at(0);
+  EXPECT_EQ(test::RequestLine(request), "GET /F.ini HTTP/1.1");
+  EXPECT_EQ(test::HeaderOf(request, "Accept"), "text/html, */*");
+  EXPECT_EQ(test::HeaderOf(request, "User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  // The password is offered only when the server asks for it.
+  EXPECT_EQ(test::HeaderOf(request, "Authorization"), "");
+}
+
+TEST_F(TransferTest, NeitherStreamNorFolderDoesNothing) {
+  ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "x"}}));
+  UseServer(server);
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, ""));
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, "   "));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, PackageIsWrittenWholeAndOnlyAfterAGoodTransfer) {
+  const std::string body(200000, 'P');
+  ScriptServer server([&](ScriptConnection& c) {
+    std::string path = PathOf(c.Request());
+    if (path == "/ftp/upgrade/Pkg.exe") {
+      c.Send(Response(200, "OK", body));
+    } else if (path == "/ftp/upgrade/Pkg.001") {
+      // Announces more than it sends, then drops the connection.
+      c.Send("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + std::string(50000, 'N'));
+    } else {
+      c.Send(Response(404, "Not Found", ""));
+    }
+  });
+  UseServer(server);
+  ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Pkg.exe", "old"));
+  ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Pkg.001", "old part"));
+  // The folder without its trailing backslash gets one.
+  std::string folder = packageDir_.substr(0, packageDir_.size() - 1);
+  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, folder));
+  EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), body);
+  EXPECT_TRUE(hl::Dialogs().empty());
+
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.001", nullptr, packageDir_));
+  EXPECT_EQ(Read(packageDir_ + "Pkg.001"), "old part");
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_EQ(hl::Dialogs()[0].type, platform::DialogType::Error);
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind(kFetchError + "\"Pkg.001\"  !\r", 0), 0u) << hl::Dialogs()[0].text;
+  EXPECT_EQ(form_->CurrentFileName, "");
+}
+
+TEST_F(TransferTest, SaveFailureNamesTheFile) {
+  ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "exe"}}));
+  UseServer(server);
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, root_ + "Upgrade\\Chybi\\"));
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  const std::string& text = hl::Dialogs()[0].text;
+  EXPECT_EQ(text.rfind(kSaveError + "\"Pkg.exe\"  !\r", 0), 0u) << text;
+  EXPECT_GT(text.size(), (kSaveError + "\"Pkg.exe\"  !\r").size()) << "the system's text follows";
+}
+
+TEST_F(TransferTest, FileNamesThatLeaveTheFolderAreRefusedBeforeAnyTraffic) {
+  ScriptServer server(ServeFiles({}));
+  UseServer(server);
+  for (const std::string name : {"..\\Pkg.exe", "..", "a/b.exe", "a\\b.exe", "C:Pkg.exe", "Pkg\x01.exe", "Pkg..exe",
+                                 "CON", "nul.txt", "Com1.exe", "lpt9", ""}) {
+    SCOPED_TRACE(name);
+    hl::Reset();
+    EXPECT_FALSE(form_->FetchFile(false, name, nullptr, packageDir_));
+    ASSERT_EQ(hl::Dialogs().size(), 1u);
+    EXPECT_EQ(hl::Dialogs()[0].text,
+              kSaveError + "\"" + name + "\"  !\rNázev souboru ze serveru by zapisoval mimo cílový adresář.");
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(platform::FileExists(root_ + "Upgrade\\Pkg.exe"));
+}
+
+TEST_F(TransferTest, StopDuringATransferClosesTheConnectionAndKeepsTheOldFile) {
+  std::atomic<bool> clientClosed{false};
+  ScriptServer server([&](ScriptConnection& c) {
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(65536, 'S'));
+    c.Stall();
+    clientClosed = true;
+  });
+  UseServer(server);
+  ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Pkg.exe", "old"));
+  form_->Show();
+  // The download page as a download runs it: the stop button enabled and reachable.
+  form_->PageControl1.SetActivePage(&form_->TabSheetDownload);
+  form_->btnStop.SetEnabled(true);
+  platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
+  bool pressed = false;
+  std::function<void()> pressOnceDataArrives = [&] {
+    if (form_->ProgressBar->Position() > 0)
+      pressed = hl::Press(form_->btnStop);
+    else
+      hl::PostAction(pressOnceDataArrives);
+  };
+  hl::PostAction(pressOnceDataArrives);
+
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(form_->StopRequested);
+  EXPECT_FALSE(form_->btnStop.Enabled());
+  EXPECT_EQ(platform::ui::ScreenCursor(), platform::ui::Cursor::Default);
+  EXPECT_EQ(DialogTexts(), std::vector<std::string>{kFetchError + "\"Pkg.exe\"  !\r" + net::messages::kStopped});
+  EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), "old");
+  for (int i = 0; i < 100 && !clientClosed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(clientClosed);
+}
+
+TEST_F(TransferTest, StatusTextsAndProgressWithAndWithoutALength) {
+  const std::string body(5000, 'b');
+  ScriptServer server([&](ScriptConnection& c) {
+    c.Send(Response(200, "OK", body, PathOf(c.Request()) != "/ftp/upgrade/NoLength.exe"));
+  });
+  UseServer(server);
+  std::vector<std::string> statusTexts, beginTexts, workTexts;
+  std::vector<int> positions;
+  auto status = form_->HTTP.events.status;
+  auto begin = form_->HTTP.events.workBegin;
+  auto work = form_->HTTP.events.work;
+  auto end = form_->HTTP.events.workEnd;
+  std::vector<std::string> endTexts;
+  form_->HTTP.events.workEnd = [&] {
+    end();
+    endTexts.push_back(form_->StatusBar1.PanelText(2));
+    positions.push_back(form_->ProgressBar->Position());
+  };
+  form_->HTTP.events.status = [&](const std::string& t) {
+    status(t);
+    statusTexts.push_back(form_->StatusBar1.PanelText(2));
+  };
+  form_->HTTP.events.workBegin = [&](long long n) {
+    begin(n);
+    beginTexts.push_back(form_->StatusBar1.PanelText(2));
+  };
+  form_->HTTP.events.work = [&](long long n) {
+    work(n);
+    workTexts.push_back(form_->StatusBar1.PanelText(2));
+    positions.push_back(form_->ProgressBar->Position());
+  };
+
+  ASSERT_TRUE(form_->FetchFile(false, "Len.exe", nullptr, packageDir_));
+  EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(),
+                      "Connecting to 127.0.0.1 port " + std::to_string(server.Port()) + "."),
+            statusTexts.end());
+  EXPECT_EQ(beginTexts, std::vector<std::string>{"Transfering: 5000"});
+  ASSERT_FALSE(workTexts.empty());
+  EXPECT_EQ(workTexts.back(), "Len.exe  5000 z 5000 ");
+  ASSERT_GE(positions.size(), 2u);
+  EXPECT_EQ(positions[positions.size() - 2], 5000);
+  EXPECT_EQ(endTexts, std::vector<std::string>{"Ukončeno"});
+  EXPECT_EQ(positions.back(), 0) << "back to 0 at the end";
+
+  workTexts.clear();
+  positions.clear();
+  beginTexts.clear();
+  ASSERT_TRUE(form_->FetchFile(false, "NoLength.exe", nullptr, packageDir_));
+  EXPECT_EQ(Read(packageDir_ + "NoLength.exe"), body);
+  ASSERT_EQ(beginTexts.size(), 1u);
+  EXPECT_EQ(beginTexts[0].rfind("Transfering", 0), std::string::npos) << beginTexts[0];
+  EXPECT_EQ(form_->ProgressBar->Max(), 0);
+  ASSERT_FALSE(workTexts.empty());
+  EXPECT_EQ(workTexts.back(), "NoLength.exe  5000 ");
+  for (int p : positions) EXPECT_EQ(p, 0);
+  EXPECT_EQ(endTexts.size(), 2u);
+
+  // An index file shows no name.
+  workTexts.clear();
+  std::string stream;
+  ASSERT_TRUE(form_->FetchFile(true, "Len.exe", &stream, ""));
+  EXPECT_EQ(workTexts.back(), "  5000 z 5000 ");
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+// The port edit is read at every fetch; empty or not a number means 80. The scripted server stands in
+// for a proxy on 127.0.0.80 port 80.
+TEST_F(TransferTest, ProxyPortFallsBackTo80) {
+  std::unique_ptr<ScriptServer> proxy;
+  try {
+    proxy = std::make_unique<ScriptServer>(ServeFiles({{"/ftp/upgrade/F.ini", "via proxy"}}), "127.0.0.80", 80);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << e.what() << " (port 80 needs privileges)";
+  }
+  // No settings file here: the root URL is the default one, which only the proxy ever sees.
+  form_->Show();
+  form_->edProxyServer.SetText("127.0.0.80");
+  for (const char* port : {"", "abc", "8o", "99999"}) {
+    SCOPED_TRACE(port);
+    form_->edProxyPort.SetText(port);
+    std::string stream;
+    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_EQ(stream, "via proxy");
+  }
+  ASSERT_EQ(proxy->Requests().size(), 4u);
+  EXPECT_EQ(test::RequestLine(proxy->Requests()[0]), "GET http://update.zorvo.cz/ftp/upgrade/F.ini HTTP/1.1");
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, SettingsAreLoadedAtShow) {
+  platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+  ASSERT_TRUE(ini.WriteString("Proxy", "Server", "  proxy.firma.cz "));
+  ASSERT_TRUE(ini.WriteString("Proxy", "Port", " 3128"));
+  ASSERT_TRUE(ini.WriteString("WebUpdate", "RootUrl", "http://aktualizace.firma.cz/kelm"));
+  ASSERT_TRUE(ini.WriteString("WebUpdate", "Password", "heslo"));
+  ASSERT_TRUE(ini.Flush());
+  form_->Show();
+  EXPECT_EQ(form_->edProxyServer.Text(), "proxy.firma.cz");
+  EXPECT_EQ(form_->edProxyPort.Text(), "3128");
+  EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
+  EXPECT_EQ(form_->HTTP.settings.password, "heslo");
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, MissingSettingsFileLeavesEditsAndDefaults) {
+  form_->edProxyServer.SetText("typed");
+  form_->SaveLoadParams('L');
+  EXPECT_EQ(form_->edProxyServer.Text(), "typed");
+  EXPECT_EQ(form_->RootUrl, "http://update.zorvo.cz/");
+  EXPECT_EQ(form_->HTTP.settings.password, "z");
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, SaveReplacesTheProxySectionOnly) {
+  const std::string path = setDir_ + "ZorvoWebUpdate.ini";
+  {
+    platform::IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("Proxy", "Stare", "1"));
+    ASSERT_TRUE(ini.WriteString("WebUpdate", "Password", "heslo"));
+    ASSERT_TRUE(ini.Flush());
+  }
+  form_->edProxyServer.SetText("  10.0.0.1 ");
+  form_->edProxyPort.SetText(" 8080 ");
+  form_->SaveLoadParams('S');
+  EXPECT_TRUE(hl::Dialogs().empty());
+  platform::IniFile ini(path);
+  EXPECT_EQ(ini.ReadString("Proxy", "Server", "?"), "10.0.0.1");
+  EXPECT_EQ(ini.ReadString("Proxy", "Port", "?"), "8080");
+  EXPECT_EQ(ini.ReadString("Proxy", "Stare", "gone"), "gone");
+  EXPECT_EQ(ini.ReadString("WebUpdate", "Password", "?"), "heslo");
+  EXPECT_EQ(ini.ReadString("WebUpdate", "RootUrl", "none"), "none");
+}
+
+TEST_F(TransferTest, SaveWithoutTheSetFolderShowsTheSettingsError) {
+  std::filesystem::remove_all(Native(setDir_));
+  form_->edProxyServer.SetText("proxy");
+  form_->SaveLoadParams('S');
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_EQ(hl::Dialogs()[0].type, platform::DialogType::Error);
+  const std::string& text = hl::Dialogs()[0].text;
+  const std::string prefix = "Chyba \"SaveLoadParams()\"  !\r";
+  EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+  EXPECT_GT(text.size(), prefix.size()) << "the failing call's text follows";
+  EXPECT_FALSE(platform::DirectoryExists(setDir_));
+}
+
+// The password comes from the settings file (or its default) and is offered after a 401 challenge only;
+// it never reaches the transfer log.
+TEST_F(TransferTest, PasswordAnswersTheChallengeAndStaysOutOfTheLog) {
+  ScriptServer server([](ScriptConnection& c) {
+    std::string auth = test::HeaderOf(c.Request(), "Authorization");
+    if (auth == "Basic Omhlc2xv" || auth == "Basic Ono=")
+      c.Send(Response(200, "OK", "ok " + auth));
+    else
+      c.Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"upgrade\"\r\nContent-Length: 0\r\n\r\n");
+  });
+  form_->CheckBoxLog.SetChecked(true);
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile);
+    if (fromFile) {
+      platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+      ASSERT_TRUE(ini.WriteString("WebUpdate", "Password", "heslo"));
+      ASSERT_TRUE(ini.Flush());
+    }
+    form_->SaveLoadParams('L');
+    UseServer(server);
+    std::string stream;
+    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_EQ(stream, fromFile ? "ok Basic Omhlc2xv" : "ok Basic Ono=");
+  }
+  std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(test::HeaderOf(requests[0], "Authorization"), "");
+  EXPECT_EQ(test::HeaderOf(requests[2], "Authorization"), "");
+  std::string log = Read(setDir_ + "ZorvoWebUpdate.log");
+  EXPECT_NE(log.find("GET http://127.0.0.1:"), std::string::npos);
+  for (const char* secret : {"heslo", "Omhlc2xv", "Ono=", "Authorization"}) EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
+  ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", std::string(3000, 'x')}}));
+  UseServer(server);
+  const std::string logPath = setDir_ + "ZorvoWebUpdate.log";
+  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_FALSE(platform::FileExists(logPath));
+  EXPECT_TRUE(form_->TransferLog.empty());
+
+  form_->CheckBoxLog.SetChecked(true);
+  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile(false, "Chybi.exe", nullptr, packageDir_));
+  std::string log = Read(logPath);
+  // Every line: a time stamp, a blank, the text.
+  std::vector<std::string> texts;
+  const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+  for (size_t at = 0, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    std::string line = log.substr(at, end - at);
+    ASSERT_TRUE(line.size() > 20 && std::regex_match(line.substr(0, 20), stamp)) << line;
+    texts.push_back(line.substr(20));
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/ftp/upgrade/";
+  for (const std::string& expected : {"GET " + url + "Pkg.exe HTTP/1.1", std::string("Status: Connected."),
+                                      std::string("Work begin: 3000"), std::string("Work: 3000"),
+                                      std::string("Work end"), "GET " + url + "Chybi.exe HTTP/1.1",
+                                      std::string("Failed: HTTP/1.1 404 Not Found")})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected << "\n" << log;
+  EXPECT_EQ(form_->TransferLog.size(), texts.size());
+  EXPECT_FALSE(form_->TransferLog.empty());
+  // Ticking it off stops the log.
+  form_->CheckBoxLog.SetChecked(false);
+  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_EQ(Read(logPath), log);
+}
+
+// nginx and tinyproxy: an index and a 3 MB package, directly and through the proxy, and 404s.
+class TransferRealServers : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    std::string whyNot;
+    if (!servers_.Load(ZORVO_SERVERS_INFO, whyNot)) GTEST_SKIP() << whyNot;
+    form_->RootUrl = servers_.WebUrl();
+  }
+  test::LoopbackServers servers_;
+};
+
+TEST_F(TransferRealServers, IndexAndPackageDirectlyAndThroughTheProxy) {
+  form_->ModuleCode = "cli";
+  std::string index;
+  ASSERT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  EXPECT_EQ(index, servers_.Served("UpgKelmUpdt.ini"));
+
+  form_->ModuleCode = "Wage";
+  const std::string package = servers_.Served("ftp/upgrade/Mzdy0101.exe");
+  ASSERT_EQ(package.size(), 3000000u);
+  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == package);
+
+  ASSERT_TRUE(platform::DeleteFileAt(packageDir_ + "Mzdy0101.exe"));
+  form_->edProxyServer.SetText("127.0.0.1");
+  form_->edProxyPort.SetText(servers_.Get("proxy_port"));
+  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == package);
+  EXPECT_NE(test::ReadNativeFile(servers_.Get("proxy_log")).find("GET " + servers_.WebUrl() + "ftp/upgrade/Mzdy0101.exe"),
+            std::string::npos);
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {
+  ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Chybi0101.exe", "old"));
+  EXPECT_FALSE(form_->FetchFile(false, "Chybi0101.exe", nullptr, packageDir_));
+  std::string index = "keep";
+  EXPECT_FALSE(form_->FetchFile(true, "chybi.ini", &index, ""));
+  EXPECT_EQ(DialogTexts(), (std::vector<std::string>{kFetchError + "\"Chybi0101.exe\"  !\rHTTP/1.1 404 Not Found",
+                                                     kFetchError + "  !\rHTTP/1.1 404 Not Found"}));
+  EXPECT_EQ(Read(packageDir_ + "Chybi0101.exe"), "old");
+  EXPECT_EQ(index, "keep");
+}
+
+}  // namespace
+}  // namespace client
