@@ -22,7 +22,8 @@ const char kUsage[] =
     "  type <window> <edit number> <text>     set the text of the n-th edit (0-based)\n"
     "  messagebox <pid|0> <timeout-ms>        wait for a message box and print title, text and buttons\n"
     "  answer <pid|0> <button caption>        press a button of the process's message box\n"
-    "  screenshot <window|screen> <file.bmp>  write a 24-bit BMP\n";
+    "  screenshot <window|screen> <file.bmp>  write a 24-bit BMP\n"
+    "  close <window> [timeout-ms]            press the close box and wait until the window is gone\n";
 
 HWND FindWindowNamed(const std::string& name, DWORD timeoutMs = 0) {
   if (name.rfind("pid:", 0) == 0)
@@ -105,6 +106,11 @@ int Run(const std::vector<std::string>& a) {
     HWND hwnd = a[1] == "screen" ? nullptr : FindWindowNamed(a[1]);
     if (a[1] != "screen" && !hwnd) return 1;
     return guidriver::Screenshot(hwnd, a[2]) ? 0 : 1;
+  }
+  if (command == "close" && (a.size() == 2 || a.size() == 3)) {
+    HWND top = FindWindowNamed(a[1]);
+    if (!top || !PostMessageW(top, WM_CLOSE, 0, 0)) return 1;
+    return guidriver::WaitForWindowGone(top, a.size() == 3 ? std::stoul(a[2]) : 10000) ? 0 : 1;
   }
   std::fputs(kUsage, stderr);
   return 2;
