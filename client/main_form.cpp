@@ -131,6 +131,8 @@ void TMainForm::FormCreate() {
   //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),
   //   btnVyhledat.OnClick (main_form_search.cpp), bnDownload.OnClick (main_form_download.cpp).
   ConnectTransfer();
+  btnVyhledat.OnClick = [this] { btnVyhledatClick(); };
+  bnDownload.OnClick = [this] { bnDownloadClick(); };
 }
 
 void TMainForm::FormShow() {

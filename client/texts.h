@@ -36,6 +36,16 @@ inline constexpr char kTransfering[] = "Transfering: ";
 inline constexpr char kOf[] = " z ";
 inline constexpr char kTransferEnded[] = "Ukončeno";
 
+// Update discovery.
+inline constexpr char kNoUpdates[] = "Nejsou dostupné žádné aktualizace programu.";
+// A package name from the server index that could leave the Upgrade folder: prefix, quoted name, suffix.
+inline constexpr char kBadPackageNamePrefix[] = "Neplatný název balíčku ";
+inline constexpr char kBadPackageNameSuffix[] = "  !\rBalíček byl vynechán.";
+
+// Package download.
+inline constexpr char kNothingTicked[] = "Nebyl označen žádný soubor ke stažení.";
+inline constexpr char kDownloadDone[] = "Stažení souborů bylo dokončeno.";
+
 // Trace messages of the utility unit at /DEBUG2 and above.
 inline constexpr char kTraceInit1[] = "DBGMSG    UtilKit   initialization 1";
 inline constexpr char kTraceInit2[] = "DBGMSG    UtilKit   initialization 2";

@@ -1,0 +1,403 @@
+// Search and download of the headless window against real nginx on loopback. Each test serves its own
+// update root (www/<test name>/, the root URL setting points there) and runs the window in its own
+// folder tree (Prg, Set, Upgrade in a temp folder).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "client/main_form.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/profile.h"
+
+namespace fs = std::filesystem;
+
+namespace client {
+namespace {
+
+namespace hl = platform::headless;
+using Names = std::vector<std::string>;
+
+constexpr char kFetchError[] = "Chyba při \"stažení\" souboru  ";
+
+// A Linux path as this program opens it (under Wine through the Z: drive).
+fs::path Linux(const std::string& path) {
+#ifdef _WIN32
+  return fs::path("Z:" + path);
+#else
+  return fs::path(path);
+#endif
+}
+
+class SearchDownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hl::Reset();
+    std::ifstream in("server/server.txt");
+    if (!in) GTEST_SKIP() << "server not started (run through ctest, fixture client_search_server)";
+    std::map<std::string, std::string> info;
+    for (std::string line; std::getline(in, line);)
+      if (size_t eq = line.find('='); eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
+    if (info.count("skip")) GTEST_SKIP() << info["skip"];
+
+    name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    accessLog_ = info["access_log"];
+    served_ = info["www"] + "/" + name_ + "/ftp/upgrade/";  // module "Mzdy" reads from ftp/upgrade/
+    fs::remove_all(Linux(info["www"] + "/" + name_));
+    fs::create_directories(Linux(served_));
+
+    local_ = fs::temp_directory_path() / ("zorvo_search_" + name_);
+    fs::remove_all(local_);
+    fs::create_directories(local_ / "Prg");
+    fs::create_directories(local_ / "Set");
+    std::string root = local_.string();
+    for (char& c : root)
+      if (c == '/') c = '\\';
+    programDir_ = root + "\\Prg\\";
+    upgradeDir_ = programDir_ + "..\\Upgrade\\";
+    platform::WriteWholeFile(programDir_ + "..\\Set\\ZorvoWebUpdate.ini",
+                             "[WebUpdate]\r\nRootUrl=http://127.0.0.1:" + info["port"] + "/" + name_ + "/\r\n");
+  }
+
+  void TearDown() override {
+    if (form_) form_->Destroy();
+    form_.reset();
+    hl::Reset();
+    fs::remove_all(local_);
+  }
+
+  void Serve(const std::string& file, const std::string& content) {
+    std::ofstream out(Linux(served_ + file), std::ios::binary);
+    out << content;
+  }
+  // The client's own index with no packages, so that only the module's index matters.
+  void ServeEmptyClientIndex() { Serve("upgkelmupdt.ini", "[UPGRADE]\r\n"); }
+
+  TMainForm& Start(const std::string& build) {
+    hl::SetCommandLine("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=" + build);
+    form_ = std::make_unique<TMainForm>(nullptr, 0);
+    form_->ProgramDir = programDir_;
+    form_->UpgradeDir = upgradeDir_;
+    form_->Show();
+    return *form_;
+  }
+
+  // Paths of the requests nginx logged for this test, in order, without the test's root. nginx logs a
+  // request just after answering it, so this waits (a few seconds at most) for the count expected.
+  Names Requests(size_t expectedCount) {
+    const std::string prefix = "\"GET /" + name_ + "/ftp/upgrade/";
+    Names paths;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      paths.clear();
+      std::ifstream in(Linux(accessLog_));
+      for (std::string line; std::getline(in, line);)
+        if (size_t at = line.find(prefix); at != std::string::npos) {
+          size_t begin = at + prefix.size();
+          paths.push_back(line.substr(begin, line.find(' ', begin) - begin));
+        }
+      if (paths.size() >= expectedCount) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return paths;
+  }
+
+  std::string Status(const std::string& package, const std::string& statusFile, const std::string& key) {
+    return platform::IniFile(upgradeDir_ + package + "\\" + statusFile).ReadString("POPIS", key, "<none>");
+  }
+
+  // Runs fn at every pump of the message loop until the test ends.
+  void EveryPump(std::function<void()> fn) {
+    watch_ = std::move(fn);
+    Repost();
+  }
+  void Repost() {
+    hl::PostAction([this] {
+      watch_();
+      Repost();
+    });
+  }
+
+  Names Texts() const {
+    Names texts;
+    for (const auto& d : hl::Dialogs()) texts.push_back(d.title + ": " + d.text);
+    return texts;
+  }
+
+  std::string name_, accessLog_, served_, programDir_, upgradeDir_;
+  fs::path local_;
+  std::unique_ptr<TMainForm> form_;
+  std::function<void()> watch_;
+};
+
+TEST_F(SearchDownloadTest, ListsPackagesNotOlderThanInstalledAndEndsTheWalkAtTheFirstOlder) {
+  // The key typed with capitals and blanks reaches the server in lower case, without the blanks.
+  Serve("upgkelmupdtabc.ini",
+        "[UPGRADE]\r\nUpgKelmUpdt2201\r\nUpgKelmUpdt2202\r\n"
+        "[UpgKelmUpdt2201]\r\nBuild=2.2.0.1\r\n[UpgKelmUpdt2202]\r\nBuild=2.2.0.2\r\n");
+  Serve("upgkelmmzdyabc.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy01\r\nUpgKelmmzdy05\r\nUpgKelmmzdy03\r\nUpgKelmmzdy02\r\nUpgKelmmzdy04=x\r\n"
+        "UpgKelmmzdy05\r\nUpgKelmmzdy06\r\n"
+        "[UpgKelmmzdy01]\r\nBuild=1.0.0.3\r\n"  // newer, but behind the older 02: never examined
+        "[UpgKelmmzdy02]\r\nBuild=1.0.0.1\r\n"  // older: ends the walk
+        "[UpgKelmmzdy03]\r\nBuild= 1.0.0.2 \r\n"  // equal: listed
+        "[UpgKelmmzdy04]\r\nBuild=9.0\r\n"  // listed as "UpgKelmmzdy04=x", which has no section
+        "[UpgKelmmzdy05]\r\nBuild=1.0.0.9\r\n"  // listed twice
+        "[UpgKelmmzdy06]\r\nPocetPriloh=1\r\n");  // no build: skipped
+  // Downloaded only when "Download" is exactly 1.
+  platform::ForceFolders(upgradeDir_ + "UpgKelmUpdt2202\\");
+  platform::WriteWholeFile(upgradeDir_ + "UpgKelmUpdt2202\\UpgKelmUpdtStatus.ini", "[POPIS]\r\nDownload=1\r\n");
+  platform::ForceFolders(upgradeDir_ + "UpgKelmmzdy03\\");
+  platform::WriteWholeFile(upgradeDir_ + "UpgKelmmzdy03\\UpgKelmmzdyStatus.ini", "[POPIS]\r\nDownload=2\r\n");
+
+  TMainForm& form = Start("00001.00000.00000.00002");
+  ASSERT_TRUE(hl::Type(form.EditKeyWebUpdate, "  AbC "));
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+
+  EXPECT_EQ(Texts(), Names{});
+  EXPECT_EQ(Requests(2), (Names{"upgkelmupdtabc.ini", "upgkelmmzdyabc.ini"}));
+  EXPECT_EQ(form.chlibxSeznamUpgr.Items(),
+            (Names{"UpgKelmUpdt2201", "UpgKelmmzdy05", "UpgKelmmzdy05", "UpgKelmmzdy03"}));
+  for (int i = 0; i < form.chlibxSeznamUpgr.Count(); ++i) EXPECT_TRUE(form.chlibxSeznamUpgr.Checked(i)) << i;
+  EXPECT_EQ(form.chlibxStazeneUpg.Items(), Names{"UpgKelmUpdt2202"});
+  EXPECT_FALSE(form.chlibxStazeneUpg.Checked(0));
+  EXPECT_EQ(form.PageControl1.ActivePage(), &form.TabSheetDownload);
+  EXPECT_TRUE(form.btnVyhledat.Enabled());
+  EXPECT_EQ(platform::ui::ScreenCursor(), platform::ui::Cursor::Default);
+  EXPECT_FALSE(form.Closed());
+}
+
+TEST_F(SearchDownloadTest, NothingListedInformsAndCloses) {
+  struct Case {
+    const char* name;
+    bool serveIndexes;
+    size_t transferErrors;
+  };
+  for (const Case& c : {Case{"dotted build: every package compares below it", true, 0},
+                        Case{"both indexes missing on the server", false, 2}}) {
+    SCOPED_TRACE(c.name);
+    hl::Reset();
+    fs::remove_all(Linux(served_));
+    fs::create_directories(Linux(served_));
+    if (c.serveIndexes) {
+      ServeEmptyClientIndex();
+      Serve("upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy99\r\n[UpgKelmmzdy99]\r\nBuild=99.99.99.99\r\n");
+    }
+    TMainForm& form = Start("2.2.0.1");
+    ASSERT_TRUE(hl::Press(form.btnVyhledat));
+    const auto& dialogs = hl::Dialogs();
+    ASSERT_EQ(dialogs.size(), c.transferErrors + 1) << ::testing::PrintToString(Texts());
+    for (size_t i = 0; i < c.transferErrors; ++i) {
+      EXPECT_EQ(dialogs[i].title, "Chyba");
+      EXPECT_EQ(dialogs[i].text.rfind(std::string(kFetchError) + "  !\r", 0), 0u) << dialogs[i].text;
+      EXPECT_NE(dialogs[i].text.find("404"), std::string::npos) << dialogs[i].text;
+    }
+    EXPECT_EQ(dialogs.back().title, "Informace");
+    EXPECT_EQ(dialogs.back().text, "Nejsou dostupné žádné aktualizace programu.");
+    EXPECT_TRUE(form.Closed());
+    form.Destroy();
+  }
+}
+
+TEST_F(SearchDownloadTest, NamesThatCouldLeaveTheUpgradeFolderAreNotListed) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\n..\\x\r\na/b\r\nCON\r\nx:y\r\nUpgKelmmzdy07\r\n"
+        "[..\\x]\r\nBuild=9\r\n[a/b]\r\nBuild=9\r\n[CON]\r\nBuild=9\r\n[x:y]\r\nBuild=9\r\n"
+        "[UpgKelmmzdy07]\r\nBuild=9\r\n");
+  TMainForm& form = Start("00001.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  EXPECT_EQ(form.chlibxSeznamUpgr.Items(), Names{"UpgKelmmzdy07"});
+  EXPECT_EQ(form.chlibxStazeneUpg.Items(), Names{});
+  // Descending order of the walk, letters compared in upper case.
+  Names expected;
+  for (const char* bad : {"x:y", "CON", "a/b", "..\\x"})
+    expected.push_back(std::string("Chyba: Neplatný název balíčku \"") + bad + "\"  !\rBalíček byl vynechán.");
+  EXPECT_EQ(Texts(), expected);
+
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+  EXPECT_EQ(Requests(3), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini", "UpgKelmmzdy07.exe"}));
+  EXPECT_FALSE(fs::exists(local_ / "x"));
+  EXPECT_FALSE(fs::exists(local_ / "Upgrade" / "a"));
+}
+
+TEST_F(SearchDownloadTest, DownloadsTickedPackagesInOrderWithTheCounter) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy01\r\nUpgKelmmzdy02\r\nUpgKelmmzdy03\r\n"
+        "[UpgKelmmzdy01]\r\nBuild=1.0.0.1\r\n"
+        "[UpgKelmmzdy02]\r\nBuild= 1.0.0.2 \r\nPocetPriloh=2\r\n"
+        "[UpgKelmmzdy03]\r\nBuild=1.0.0.3\r\n");
+  for (const char* file : {"UpgKelmmzdy01.exe", "UpgKelmmzdy02.exe", "UpgKelmmzdy02.001", "UpgKelmmzdy02.002"})
+    Serve(file, std::string("content of ") + file);
+  // 01 was downloaded before: it is listed unticked among the downloaded ones, and the user ticks it.
+  platform::ForceFolders(upgradeDir_ + "UpgKelmmzdy01\\");
+  platform::WriteWholeFile(upgradeDir_ + "UpgKelmmzdy01\\UpgKelmmzdyStatus.ini",
+                           "[POPIS]\r\nDownload=1\r\nBuild=old\r\n[Jine]\r\nA=1\r\n");
+
+  TMainForm& form = Start("00001.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  ASSERT_EQ(form.chlibxSeznamUpgr.Items(), (Names{"UpgKelmmzdy03", "UpgKelmmzdy02"}));
+  ASSERT_EQ(form.chlibxStazeneUpg.Items(), Names{"UpgKelmmzdy01"});
+  ASSERT_TRUE(hl::Tick(form.chlibxSeznamUpgr, 0, false));
+  ASSERT_TRUE(hl::Tick(form.chlibxStazeneUpg, 0, true));
+
+  Names counter;
+  bool busyState = true;
+  EveryPump([&] {
+    const std::string text = form.StatusBar1.PanelText(1);
+    if (!text.empty() && (counter.empty() || counter.back() != text)) counter.push_back(text);
+    busyState = busyState && form.btnStop.Enabled() && !form.bnDownload.Enabled() &&
+                platform::ui::ScreenCursor() == platform::ui::Cursor::HourGlass;
+  });
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+
+  EXPECT_EQ(counter, (Names{" 1 z 4", " 2 z 4", " 3 z 4", " 4 z 4"}));
+  EXPECT_TRUE(busyState);
+  EXPECT_EQ(Requests(6), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini", "UpgKelmmzdy02.exe", "UpgKelmmzdy02.001",
+                               "UpgKelmmzdy02.002", "UpgKelmmzdy01.exe"}));
+  for (const char* file : {"UpgKelmmzdy02.exe", "UpgKelmmzdy02.001", "UpgKelmmzdy02.002"}) {
+    std::string content;
+    EXPECT_TRUE(platform::ReadWholeFile(upgradeDir_ + "UpgKelmmzdy02\\" + file, content)) << file;
+    EXPECT_EQ(content, std::string("content of ") + file);
+  }
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "Download"), "1");
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "Build"), "1.0.0.2");
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "PocetPriloh"), "2");
+  EXPECT_EQ(Status("UpgKelmmzdy01", "UpgKelmmzdyStatus.ini", "Build"), "1.0.0.1");
+  EXPECT_EQ(Status("UpgKelmmzdy01", "UpgKelmmzdyStatus.ini", "PocetPriloh"), "0");
+  EXPECT_EQ(platform::IniFile(upgradeDir_ + "UpgKelmmzdy01\\UpgKelmmzdyStatus.ini").ReadString("Jine", "A", ""), "1");
+  EXPECT_FALSE(platform::DirectoryExists(upgradeDir_ + "UpgKelmmzdy03\\"));
+
+  EXPECT_EQ(Texts(), Names{"Informace: Stažení souborů bylo dokončeno."});
+  EXPECT_EQ(form.StatusBar1.PanelText(1), "");
+  EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(SearchDownloadTest, NineAttachmentsUnknownIndexAndAFailedPart) {
+  ServeEmptyClientIndex();
+  // Jiny01 is listed by the module index, but its index name "Jiny" was never fetched.
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy09\r\nJiny01\r\n"
+        "[UpgKelmmzdy09]\r\nBuild=1.0.0.9\r\nPocetPriloh=9\r\n"
+        "[Jiny01]\r\nBuild=1.0.0.9\r\nPocetPriloh=3\r\n");
+  Serve("UpgKelmmzdy09.exe", "exe");
+  for (int n = 1; n <= 9; ++n)
+    if (n != 5) Serve("UpgKelmmzdy09.00" + std::to_string(n), "part");
+  Serve("Jiny01.exe", "exe");
+
+  TMainForm& form = Start("00001.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  ASSERT_EQ(form.chlibxSeznamUpgr.Items(), (Names{"UpgKelmmzdy09", "Jiny01"}));
+  Names counter;
+  EveryPump([&] {
+    const std::string text = form.StatusBar1.PanelText(1);
+    if (!text.empty() && (counter.empty() || counter.back() != text)) counter.push_back(text);
+  });
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+
+  Names expected{"upgkelmupdt.ini", "upgkelmmzdy.ini", "UpgKelmmzdy09.exe"};
+  for (int n = 1; n <= 9; ++n) expected.push_back("UpgKelmmzdy09.00" + std::to_string(n));
+  expected.push_back("Jiny01.exe");
+  EXPECT_EQ(Requests(expected.size()), expected);
+  ASSERT_FALSE(counter.empty());
+  EXPECT_EQ(counter.back(), " 11 z 11");  // 10 files of 09, the ".exe" alone of Jiny01
+
+  // The missing part is reported by name and the run goes on; its package stays offered.
+  ASSERT_EQ(hl::Dialogs().size(), 2u) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind(std::string(kFetchError) + "\"UpgKelmmzdy09.005\"  !\r", 0), 0u);
+  EXPECT_EQ(hl::Dialogs()[1].text, "Stažení souborů bylo dokončeno.");
+  EXPECT_EQ(Status("UpgKelmmzdy09", "UpgKelmmzdyStatus.ini", "Download"), "0");
+  EXPECT_EQ(Status("UpgKelmmzdy09", "UpgKelmmzdyStatus.ini", "PocetPriloh"), "9");
+  EXPECT_EQ(Status("Jiny01", "JinyStatus.ini", "Download"), "1");
+  EXPECT_EQ(Status("Jiny01", "JinyStatus.ini", "Build"), "");
+  EXPECT_EQ(Status("Jiny01", "JinyStatus.ini", "PocetPriloh"), "0");
+  EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(SearchDownloadTest, StopDuringAnAttachmentEndsTheRunAndKeepsTheWindow) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy01\r\nUpgKelmmzdy02\r\n"
+        "[UpgKelmmzdy01]\r\nBuild=1.0.0.1\r\n[UpgKelmmzdy02]\r\nBuild=1.0.0.2\r\nPocetPriloh=2\r\n");
+  Serve("UpgKelmmzdy02.exe", "exe");
+  Serve("UpgKelmmzdy02.001", std::string(3'000'000, 'x'));  // long enough to be stopped in the middle
+  Serve("UpgKelmmzdy02.002", "part");
+  Serve("UpgKelmmzdy01.exe", "exe");
+
+  TMainForm& form = Start("00001.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  ASSERT_EQ(form.chlibxSeznamUpgr.Items(), (Names{"UpgKelmmzdy02", "UpgKelmmzdy01"}));
+  bool pressed = false;
+  EveryPump([&] {
+    if (!pressed && form.CurrentFileName == "UpgKelmmzdy02.001") pressed = hl::Press(form.btnStop);
+  });
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+
+  EXPECT_TRUE(pressed);
+  ASSERT_EQ(hl::Dialogs().size(), 1u) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind(std::string(kFetchError) + "\"UpgKelmmzdy02.001\"  !\r", 0), 0u);
+  // The stopped transfer is logged too (status 499 or 200), the files after it never.
+  for (const std::string& request : Requests(4)) {
+    EXPECT_NE(request, "UpgKelmmzdy02.002");
+    EXPECT_NE(request, "UpgKelmmzdy01.exe");
+  }
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "Download"), "0");
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "PocetPriloh"), "2");
+  EXPECT_FALSE(platform::DirectoryExists(upgradeDir_ + "UpgKelmmzdy01\\"));
+  EXPECT_EQ(form.StatusBar1.PanelText(1), "");
+  EXPECT_FALSE(form.Closed());
+  EXPECT_TRUE(form.bnDownload.Enabled());
+  EXPECT_FALSE(form.btnStop.Enabled());
+  EXPECT_EQ(platform::ui::ScreenCursor(), platform::ui::Cursor::Default);
+}
+
+TEST_F(SearchDownloadTest, NothingTickedInformsAndCloses) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy01\r\n[UpgKelmmzdy01]\r\nBuild=1\r\n");
+  TMainForm& form = Start("00000.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  ASSERT_TRUE(hl::Tick(form.chlibxSeznamUpgr, 0, false));
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+  EXPECT_EQ(Texts(), Names{"Informace: Nebyl označen žádný soubor ke stažení."});
+  EXPECT_EQ(Requests(2), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini"}));
+  EXPECT_TRUE(form.Closed());
+}
+
+TEST_F(SearchDownloadTest, PackageFolderOrStatusFileThatCannotBeMade) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy01\r\nUpgKelmmzdy02\r\nUpgKelmmzdy03\r\n"
+        "[UpgKelmmzdy01]\r\nBuild=1\r\n[UpgKelmmzdy02]\r\nBuild=1\r\n[UpgKelmmzdy03]\r\nBuild=1\r\n");
+  for (const char* file : {"UpgKelmmzdy01.exe", "UpgKelmmzdy02.exe", "UpgKelmmzdy03.exe"}) Serve(file, "exe");
+  platform::ForceFolders(upgradeDir_);
+  // A file where 03's folder belongs: reported, skipped, the run goes on.
+  platform::WriteWholeFile(upgradeDir_ + "UpgKelmmzdy03", "in the way");
+  // A folder where 02's status file belongs: the run ends at once.
+  platform::ForceFolders(upgradeDir_ + "UpgKelmmzdy02\\UpgKelmmzdyStatus.ini\\");
+
+  TMainForm& form = Start("00000.00000.00000.00000");
+  ASSERT_TRUE(hl::Press(form.btnVyhledat));
+  ASSERT_EQ(form.chlibxSeznamUpgr.Items(), (Names{"UpgKelmmzdy03", "UpgKelmmzdy02", "UpgKelmmzdy01"}));
+  ASSERT_TRUE(hl::Press(form.bnDownload));
+
+  ASSERT_EQ(hl::Dialogs().size(), 2u) << ::testing::PrintToString(Texts());
+  EXPECT_EQ(hl::Dialogs()[0].title, "Chyba");
+  EXPECT_EQ(hl::Dialogs()[0].text, "Nelze vytvořit adresář !\r" + upgradeDir_ + "UpgKelmmzdy03\\");
+  EXPECT_EQ(hl::Dialogs()[1].title, "Chyba");
+  EXPECT_NE(hl::Dialogs()[1].text.find("UpgKelmmzdy02\\UpgKelmmzdyStatus.ini"), std::string::npos)
+      << hl::Dialogs()[1].text;
+  EXPECT_EQ(Requests(2), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini"}));
+  EXPECT_FALSE(platform::DirectoryExists(upgradeDir_ + "UpgKelmmzdy01\\"));
+  EXPECT_FALSE(form.Closed());
+  EXPECT_EQ(form.StatusBar1.PanelText(1), "");
+  EXPECT_TRUE(form.bnDownload.Enabled());
+  EXPECT_FALSE(form.btnStop.Enabled());
+}
+
+}  // namespace
+}  // namespace client
