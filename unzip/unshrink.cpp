@@ -36,6 +36,41 @@ inline void SetPrefix(uint8_t* win, int code, int value) {
 }
 inline uint8_t& Suffix(uint8_t* win, int code) { return win[kSuffixOffset + (code - kFirstTableCode)]; }
 
+// The strings of codes in use, kept beside the window: most codes are then copied in one block instead
+// of walked back through the prefix table. The tables in the window stay the reference; a partial clear
+// drops the whole cache, and a code whose string is not cached is walked as before.
+struct StringCache {
+  static constexpr uint32_t kArenaSize = 1u << 18;
+  uint16_t length[kLastTableCode + 1];  // 0: not cached
+  uint32_t offset[kLastTableCode + 1];
+  uint32_t used;
+  uint8_t arena[kArenaSize + 16];  // short strings are moved as 16-byte blocks
+
+  void Clear() {
+    std::memset(length, 0, sizeof length);
+    used = 0;
+  }
+  // Caches bytes[0, n) followed by last (when withLast); sourceInArena: bytes are a cached string.
+  void Store(int code, const uint8_t* bytes, unsigned n, bool withLast, uint8_t last, bool sourceInArena) {
+    unsigned total = n + (withLast ? 1 : 0);
+    if (total > 0xFFFF) return;
+    if (used + total > kArenaSize) {
+      Clear();  // bytes may have been in the arena: this code stays uncached
+      return;
+    }
+    uint8_t* dst = arena + used;
+    if (n <= 16 && sourceInArena)  // an earlier string: its 16-byte block ends at or before dst + 16
+      std::memmove(dst, bytes, 16);
+    else
+      std::memmove(dst, bytes, n);
+    if (withLast) dst[n] = last;
+    offset[code] = used;
+    length[code] = static_cast<uint16_t>(total);
+    used += total;
+  }
+};
+StringCache cache;
+
 struct Decoder {
   uint8_t* win = state.Window;
   unsigned outPos = 0;
@@ -50,6 +85,16 @@ struct Decoder {
   }
 
   bool PutBytes(const uint8_t* bytes, unsigned n) {
+    if (outPos + 16 <= kOutputSize && n < 16) {  // never fills the buffer: no flush due
+      std::memcpy(win + outPos, bytes, 16);  // the bytes beyond n are overwritten later
+      outPos += n;
+      return true;
+    }
+    if (outPos + n < kOutputSize) {
+      std::memcpy(win + outPos, bytes, n);
+      outPos += n;
+      return true;
+    }
     while (n > 0) {
       unsigned take = kOutputSize - outPos < n ? kOutputSize - outPos : n;
       std::memcpy(win + outPos, bytes, take);
@@ -87,10 +132,12 @@ struct Decoder {
     if (!lastFreed) return;
     SetPrefix(win, lastFreed, -head);
     head = firstFreed;
+    cache.Clear();
   }
 
   int16_t Run() {
     std::memset(win, 0, kWindowSize);
+    cache.Clear();
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
     uint8_t* const stack = win + kStackOffset;
     int codeSize = 9;
@@ -130,9 +177,15 @@ struct Decoder {
       if (code < kControlCode) {
         firstByte = static_cast<uint8_t>(code);
         if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
+      } else if (Prefix(win, code) >= 0 && cache.length[code]) {
+        const uint8_t* bytes = cache.arena + cache.offset[code];
+        firstByte = bytes[0];
+        if (!PutBytes(bytes, cache.length[code])) return unzip_WriteError;
       } else {
+        const bool defined = Prefix(win, code) >= 0;
+        const int walked = code;
         int top = kStackTop;
-        if (Prefix(win, code) < 0) {
+        if (!defined) {
           // Not defined yet: the code being defined by this very step, the previous string plus its
           // own first byte.
           stack[top--] = firstByte;
@@ -146,6 +199,10 @@ struct Decoder {
         firstByte = static_cast<uint8_t>(code);
         if (!PutUnshrunkByte(firstByte) || !PutBytes(stack + top + 1, static_cast<unsigned>(kStackTop - top)))
           return unzip_WriteError;
+        if (defined && top >= 0) {
+          stack[top] = firstByte;
+          cache.Store(walked, stack + top, static_cast<unsigned>(kStackTop - top + 1), false, 0, false);
+        }
       }
 
       if (head <= kLastTableCode) {
@@ -153,6 +210,13 @@ struct Decoder {
         head = -Prefix(win, c);
         SetPrefix(win, c, previous);
         Suffix(win, c) = firstByte;
+        // The new code's string is the previous string plus this string's first byte.
+        if (previous < kControlCode) {
+          const uint8_t single = static_cast<uint8_t>(previous);
+          cache.Store(c, &single, 1, true, firstByte, false);
+        } else if (cache.length[previous]) {
+          cache.Store(c, cache.arena + cache.offset[previous], cache.length[previous], true, firstByte, true);
+        }
       }
       previous = incoming;
     }

@@ -52,7 +52,9 @@ class ImplodeStream {
 };
 
 TEST(Explode, RoundTripsForTheFourVariants) {
-  const std::string cases[] = {legacy_test::MixedData(300000, 6), std::string(40000, 'z'), "q"};
+  std::vector<std::string> cases = legacy_test::FixtureContents();
+  cases.push_back(legacy_test::MixedData(300000, 6));
+  cases.push_back("q");
   for (uint16_t flags : {uint16_t{0}, k8k, kLiteralTree, uint16_t{k8k | kLiteralTree}}) {
     for (const std::string& data : cases) {
       std::string stream = legacy_test::Implode(data, flags & kLiteralTree, flags & k8k);

@@ -24,6 +24,13 @@ Outcome Extract(uint16_t method, uint16_t flags, const std::string& compressed, 
   return {code, unzip_test::ReadFileOrMissing(dir / "out.bin")};
 }
 
+std::vector<std::string> FixtureContents() {
+  std::vector<std::string> contents;
+  for (const char* name : {"prose_cp1250.txt", "settings.ini", "records.bin", "runs.bin", "ramps.bin", "exact32769.bin"})
+    contents.push_back(unzip_test::ReadFileOrMissing(unzip_test::FixturesFolder() + "plain\\" + name));
+  return contents;
+}
+
 std::string MixedData(size_t n, uint32_t seed) {
   static const char* const kWords[] = {"vyhledat ", "instalovat ", "soubor ", "balík ", "aktualizace\r\n", "ZIP "};
   std::string s;

@@ -2,6 +2,7 @@
 // Runs one compressed stream through ExtractEntry as the single entry of an archive.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "unzip/result_codes.h"
@@ -17,6 +18,9 @@ struct Outcome {
 // descriptor. A headerCompressedSize other than -1 replaces the compressed size in the local header.
 Outcome Extract(uint16_t method, uint16_t flags, const std::string& compressed, const std::string& plain,
                 bool streamed = false, int64_t headerCompressedSize = -1);
+
+// The plain contents of the shared fixtures, for round trips through our encoders.
+std::vector<std::string> FixtureContents();
 
 // Varied content: text, runs, ramps and noise, so that every kind of code gets used.
 std::string MixedData(size_t n, uint32_t seed);

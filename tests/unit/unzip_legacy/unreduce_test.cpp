@@ -36,7 +36,9 @@ class ReduceStream {
 
 TEST(Unreduce, RoundTripsForEveryFactor) {
   std::string escapes(3000, static_cast<char>(144));
-  const std::string cases[] = {legacy_test::MixedData(250000, 4), escapes, std::string(70000, 'r')};
+  std::vector<std::string> cases = legacy_test::FixtureContents();
+  cases.push_back(legacy_test::MixedData(250000, 4));
+  cases.push_back(escapes);
   for (int factor = 1; factor <= 4; ++factor) {
     for (const std::string& data : cases) {
       Outcome r = Extract(static_cast<uint16_t>(factor + 1), 0, legacy_test::Reduce(data, factor), data);

@@ -37,7 +37,9 @@ class ShrinkStream {
 TEST(Unshrink, RoundTripsThroughOurEncoder) {
   std::string kwkwk(5000, 'a');  // every code is the one being defined
   const std::string cases[] = {"x", "ab", kwkwk, legacy_test::MixedData(1000, 1), legacy_test::MixedData(300000, 2)};
-  for (const std::string& data : cases) {
+  std::vector<std::string> all(std::begin(cases), std::end(cases));
+  for (const std::string& plain : legacy_test::FixtureContents()) all.push_back(plain);
+  for (const std::string& data : all) {
     Outcome r = Extract(1, 0, legacy_test::Shrink(data), data);
     EXPECT_EQ(r.code, unzip_Ok) << data.size();
     EXPECT_TRUE(r.content == data) << data.size();
@@ -62,6 +64,28 @@ TEST(Unshrink, CodeNotYetDefinedIsThePreviousStringPlusItsFirstByte) {
   ShrinkStream s;
   s.Code('a').Code(257).Code(258).Code('b').Code(259);  // 257 = "aa", 258 = "aaa", 259 = "aaab"
   EXPECT_EQ(Extract(1, 0, s.Take(), "aaaaaabaaab").code, unzip_Ok);
+}
+
+TEST(Unshrink, StringsEndingExactlyAtTheOutputBlockBoundary) {
+  // Strings of every length from 1 to 16 ("a", then 267 = "aa" ... 281 = 16 x "a"), padding, and 281
+  // again so that it ends exactly at byte 767 of the output buffer.
+  ShrinkStream s;
+  std::string plain;
+  for (int i = 0; i < 10; ++i) s.Code('b');
+  s.Code('a');
+  plain += std::string(10, 'b') + "a";
+  for (int code = 267, length = 2; code <= 281; ++code, ++length) {
+    s.Code(code);
+    plain += std::string(static_cast<size_t>(length), 'a');
+  }
+  const size_t padding = 751 - plain.size();
+  for (size_t i = 0; i < padding; ++i) s.Code('c');
+  plain += std::string(padding, 'c');
+  s.Code(281).Code('z');
+  plain += std::string(16, 'a') + "z";
+  Outcome r = Extract(1, 0, s.Take(), plain);
+  EXPECT_EQ(r.code, unzip_Ok);
+  EXPECT_TRUE(r.content == plain);
 }
 
 TEST(Unshrink, PartialClearBeforeAnyCodeChangesNothing) {
