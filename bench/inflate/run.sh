@@ -5,7 +5,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZORVO_BENCH_BUILD:-$root/build/bench-native}"
-build32="${ZORVO_BENCH_BUILD32:-$root/build/bench-win32}"
 work="${ZORVO_BENCH_WORK:-/tmp/zorvo-bench-inflate}"
 mkdir -p "$work"
 trap 'rm -rf "$work/x"' EXIT
@@ -72,16 +71,21 @@ echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (by
 echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"
 echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (figures are wall clock, best of 3)"
 
-# The i686 build under Wine, when the MinGW compilers and Wine are there.
-if command -v i686-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
-  cmake -S "$root" -B "$build32" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
-  cmake --build "$build32" --target bench_unzip_decode -j2 >/dev/null
+# Our decoder built with MinGW and run under Wine: i686 (what ships), and x86_64 for a Wine that cannot
+# run 32-bit programs on this kernel.
+if command -v wine >/dev/null; then
   winzip="Z:$(echo "$zip" | tr / '\\')"
-  if "$root/scripts/wine-run.sh" "$build32/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
-       >"$work/wine.out" 2>"$work/wine.err" && [ -s "$work/wine.out" ]; then
-    echo "i686 under Wine, ours decode: $(tr -d '\r' < "$work/wine.out") MB/s"
-  else
-    echo "i686 under Wine: did not run ($(head -c 200 "$work/wine.err" | tr '\n' ' '))"
-  fi
+  for arch in i686 x86_64; do
+    command -v "$arch-w64-mingw32-g++-posix" >/dev/null || continue
+    tree="$root/build/bench-win-$arch"
+    cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null 2>&1 &&
+      cmake --build "$tree" --target bench_unzip_decode -j2 >/dev/null 2>&1 || { echo "$arch: build failed"; continue; }
+    if "$root/scripts/wine-run.sh" "$tree/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
+         >"$work/wine-$arch.out" 2>"$work/wine-$arch.err" && [ -s "$work/wine-$arch.out" ]; then
+      echo "$arch under Wine, ours decode: $(tr -d '\r' < "$work/wine-$arch.out") MB/s"
+    else
+      echo "$arch under Wine: did not run ($(head -c 160 "$work/wine-$arch.err" | tr -d '\r' | tr '\n' ' '))"
+    fi
+  done
 fi

@@ -53,6 +53,13 @@ TEST_F(FileSemantics, ReadOnlyTargetIsNotReplaced) {
   WriteFile(dir_ / "a.zip", BuildZip({Stored("x.txt", "new")}).bytes);
   WriteFile(dir_ / "x.txt", "old");
   ASSERT_TRUE(platform::SetFileAttributesAt(dir_ / "x.txt", 0x01));
+  WriteFile(dir_ / "probe.txt", "probe");
+  ASSERT_TRUE(platform::SetFileAttributesAt(dir_ / "probe.txt", 0x01));
+  {
+    platform::File probe;
+    if (probe.Open(dir_ / "probe.txt", platform::File::Mode::CreateWrite))
+      GTEST_SKIP() << "this file system replaces read-only files (Wine running as root)";
+  }
   EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
   platform::SetFileAttributesAt(dir_ / "x.txt", 0x20);
