@@ -2,6 +2,7 @@
 
 #include "platform/headless.h"
 #include "platform/headless/internal.h"
+#include "platform/ui/control.h"
 
 namespace platform {
 namespace headless {
@@ -43,6 +44,15 @@ void PlainMessage(const std::string& text) {
 
 uint16_t LocalMessageDlg(const std::string& message, DialogType type, ButtonSet buttons,
                          uint32_t /*helpContext*/, uint16_t defaultButton) {
+  // The arrow shows while the question is asked; the caller's cursor comes back afterwards.
+  const ui::Cursor remembered = ui::ScreenCursor();
+  ui::SetScreenCursor(ui::Cursor::Default);
+  struct Restore {
+    ui::Cursor cursor;
+    ~Restore() {
+      if (ui::ScreenCursor() != cursor) ui::SetScreenCursor(cursor);
+    }
+  } restore{remembered};
   return headless::Show({"question", type, DialogTitle(type), message, buttons, defaultButton});
 }
 

@@ -46,7 +46,8 @@ LRESULT DefaultButtonId(Control* root) {
 
 void HandleCommand(HWND source, WORD code) {
   Control* control = FromHwnd(source);
-  if (code != BN_CLICKED || !control) return;
+  // A disabled button cannot be pressed, also not through Esc or an access key.
+  if (code != BN_CLICKED || !control || !IsWindowEnabled(source)) return;
   if (auto* button = dynamic_cast<platform::ui::Button*>(control)) button->Click();
 }
 
@@ -155,6 +156,33 @@ LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       }
       return 0;
     }
+    case WM_CTLCOLORSTATIC:
+      // Styled labels carry their own text colour (fonts.cpp).
+      if (HANDLE color = GetPropW(reinterpret_cast<HWND>(lParam), L"ZorvoTextColor")) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, static_cast<COLORREF>(reinterpret_cast<uintptr_t>(color) & 0xFFFFFF));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    case WM_NEXTDLGCTL:
+      // The dialog manager's answer to a label's access key: focus the label, then the next control. A
+      // label with a focus target of its own sends the focus there instead, tab stop or not.
+      if (LOWORD(lParam)) {
+        HWND target = reinterpret_cast<HWND>(wParam);
+        if (HWND redirect = static_cast<HWND>(GetPropW(target, L"ZorvoFocusTarget"))) {
+          SetFocus(redirect);
+          SetPropW(hwnd, L"ZorvoFocusRedirected", redirect);
+        } else {
+          SetFocus(target);
+        }
+      } else if (HWND redirected = static_cast<HWND>(RemovePropW(hwnd, L"ZorvoFocusRedirected"));
+                 redirected && GetFocus() == redirected) {
+        // The focus already went where the label points.
+      } else if (HWND next = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0)) {
+        SetFocus(next);
+      }
+      return 0;
     case WM_DRAWITEM:
       // Owner-drawn status panels with no drawing handler: nothing is drawn, the child control shows.
       return TRUE;

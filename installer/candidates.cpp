@@ -1,0 +1,66 @@
+#include "installer/candidates.h"
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace installer {
+namespace {
+void InsertAtTop(std::vector<std::string>& list, const std::string& folder) { list.insert(list.begin(), folder); }
+
+// The value of the first line "name=value" whose name equals the key (case of a-z ignored).
+bool FindValue(const std::string& text, std::string_view key, std::string& value) {
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(begin, end - begin);
+    begin = end + 1;
+    const size_t equals = line.find('=');
+    if (equals != std::string_view::npos && platform::SameTextAscii(line.substr(0, equals), key)) {
+      value = std::string(line.substr(equals + 1));
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool DriveReady(int drive) { return drive < 1 || platform::DriveSize(drive) != -1; }
+
+void AddCandidateFolders(const std::string& base, std::vector<std::string>& list) {
+  static constexpr struct {
+    const char* letter;
+    int number;
+    bool probeFirst;
+  } kDrives[] = {{"F:", 6, true}, {"E:", 5, true}, {"D:", 4, true}, {"C:", 3, false}};
+  for (const auto& drive : kDrives) {
+    if (drive.probeFirst && !DriveReady(drive.number)) continue;
+    const std::string root = drive.letter + base;
+    if (!platform::DirectoryExists(root + "Prg\\")) continue;
+    InsertAtTop(list, root + "Prg\\");
+    AddDataPathCandidate(root, list);
+  }
+}
+
+void AddDataPathCandidate(const std::string& root, std::vector<std::string>& list) {
+  std::string content;
+  if (!platform::ReadWholeFile(root + "Set\\Datapath.ini", content)) return;
+  std::string value;
+  if (!FindValue(platform::AnsiToUtf8(content), "DATAPATH", value)) return;
+  value = platform::Trim(value);
+  if (value.empty()) return;
+  if (value.back() != '\\') value += '\\';
+  if (platform::FileExists(value + "Upgrade\\PkgMover.exe")) InsertAtTop(list, value + "Upgrade\\");
+}
+
+std::string GetTempFolder() { return platform::SystemTempFolder(); }
+
+std::vector<std::string> TempFolderCandidates(const std::string& programFilePath) {
+  std::vector<std::string> folders;
+  const std::string folder = programFilePath.substr(0, programFilePath.find_last_of('\\') + 1);
+  if (!folder.empty() && folder.compare(1, std::string::npos, ":\\") != 0) folders.push_back(folder);
+  folders.push_back(GetTempFolder());
+  return folders;
+}
+
+}  // namespace installer

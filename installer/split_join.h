@@ -1,0 +1,27 @@
+#pragma once
+// Archive parts: cutting "Zip.zip" into Zip.001 ... Zip.009, and joining a package's parts back into one
+// archive. At most nine parts are made and joined.
+#include <cstdint>
+#include <string>
+
+namespace installer {
+
+inline constexpr int kMaxParts = 9;
+
+// base + ".00" + number: the name of a part as the installer counts them.
+std::string PartName(const std::string& base, int number);
+// The first existing file of: PartName, that + ".zip", that + "..zip", and for part 1 base + ".zip".
+// Empty when none exists.
+std::string FindPartFile(const std::string& base, int number);
+
+// Joins parts 1 to min(partCount, 9) into destination (replaced). On failure the error text says why
+// ("Počet částí je <= 0", "Nebyla nalezena část číslo <i> !" or the system's report) and a partly
+// written destination stays.
+bool JoinParts(const std::string& destination, const std::string& base, int32_t partCount, std::string& errorText);
+
+enum class SplitResult { Done, TooManyParts, FileError };
+// Cuts source into folder + "Zip.001", "Zip.002", ... of partSize bytes each (the last one shorter, an
+// empty source one empty part). More than nine parts needed: nine are written, then TooManyParts.
+SplitResult SplitFile(const std::string& source, const std::string& folder, int32_t partSize, std::string& errorText);
+
+}  // namespace installer

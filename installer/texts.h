@@ -1,0 +1,45 @@
+#pragma once
+// Czech texts of UpgradeSetup.exe, side by side. "\r" separates the lines of a message.
+namespace installer::texts {
+
+inline constexpr char kCaption[] = " Upgrade programu Kelm ZorvoWebUpdate";
+inline constexpr char kUnknownLabel[] = "?";
+inline constexpr char kProcessing[] = ". . .  probíhá zpracování";
+inline constexpr char kTargetCaption[] = "&Umístění programu Kelm :";
+inline constexpr char kBrowse[] = "...&vyhledat";
+inline constexpr char kTempCaption[] = "&Tmp adresář :";
+inline constexpr char kInstall[] = "&Instalovat";
+inline constexpr char kBack[] = "Zpět";
+
+// Folder browser.
+inline constexpr char kBrowseInstruction[] = "Vyberte cílovou složku umístění programu :";
+
+// Install flow.
+inline constexpr char kWrongTarget[] = "Nesprávný údaj \"Umístění programu Kelm\" !\r\r";
+inline constexpr char kMissingPartsBegin[] = "Chybí soubory  ";
+inline constexpr char kMissingPartsMiddle[] = ".001  až  00";
+inline constexpr char kMissingPartsEnd[] = "  !";
+inline constexpr char kNoResource[] = "Nelze otevřít resources \"ZIP\" !";
+inline constexpr char kCreateFileBegin[] = "Chyba při vytváření souboru \"";
+inline constexpr char kUnzipBegin[] = "Chyba \"rozzipování\" souboru \"";
+inline constexpr char kFileEnd[] = "\" !\r";
+inline constexpr char kErrorCountBegin[] = "\r(počet chyb = ";
+inline constexpr char kErrorCountEnd[] = ")";
+inline constexpr char kNotCompleted[] = "Instalace nebyla dokončena !";
+inline constexpr char kCompleted[] = "Instalace byla ukončena.";
+inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
+inline constexpr char kFolderFailedEnd[] = "\"  !";
+
+// Split mode and joining.
+inline constexpr char kSplitTitle[] = "Zip.Zip rozdělit na ...";
+inline constexpr char kSplitPrompt[] = "Velikost části v B";
+inline constexpr char kSplitProposal[] = "1436000";
+inline constexpr char kBadPartSize[] = "Chybná velikost v parametru \"rozdelit\" !";
+inline constexpr char kTooManyParts[] = "Více než 9 částí !";
+inline constexpr char kSplitDone[] = "Rozdělení bylo ukončeno.";
+inline constexpr char kJoinFailed[] = "Chyba při sloučení jednotlivých částí ZIP souboru  !\r";
+inline constexpr char kPartCountNotPositive[] = "Počet částí je <= 0";
+inline constexpr char kPartMissingBegin[] = "Nebyla nalezena část číslo ";
+inline constexpr char kPartMissingEnd[] = " !";
+
+}  // namespace installer::texts
