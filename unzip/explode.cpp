@@ -71,6 +71,150 @@ int32_t ReadTree(unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** t
   return r == 0 ? unzip_Ok : unzip_ZipFileError;
 }
 
+// Copies a match in chunks that end at the window's end. Before the first flush, the part that lies
+// before the first output byte is zeros. Returns false when a flush fails.
+bool CopyMatch(unsigned length, unsigned source, unsigned& w, bool& nothingFlushed) {
+  uint8_t* const win = state.Window;
+  while (length > 0) {
+    source &= kWindowSize - 1;
+    unsigned chunk = kWindowSize - (source > w ? source : w);
+    if (chunk > length) chunk = length;
+    uint8_t* dst = win + w;
+    if (nothingFlushed && w <= source) {
+      std::memset(dst, 0, chunk);
+    } else if (static_cast<int>(w) - static_cast<int>(source) >= static_cast<int>(chunk)) {
+      std::memcpy(dst, win + source, chunk);
+    } else if (source > w) {
+      std::memmove(dst, win + source, chunk);  // ahead in the circular window: a forward copy
+    } else {
+      // Overlapping: the bytes repeat with period w - source; doubling block copies give the same
+      // bytes as a byte-by-byte copy.
+      unsigned period = w - source;
+      std::memcpy(dst, win + source, period);
+      for (unsigned done = period; done < chunk;) {
+        unsigned n = done < chunk - done ? done : chunk - done;
+        std::memcpy(dst + done, dst, n);
+        done += n;
+      }
+    }
+    source += chunk;
+    w += chunk;
+    length -= chunk;
+    if (w == kWindowSize) {
+      if (!FlushWindow(kWindowSize)) return false;
+      w = 0;
+      nothingFlushed = false;
+    }
+  }
+  return true;
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+// The longest match (66 + 255) plus the 8-byte blocks a copy may write beyond it.
+constexpr unsigned kFastOutputMargin = 321 + 8;
+// A symbol takes at most 1 + 7 + 16 + 16 + 8 bits; 16 bytes keep every 8-byte read inside InBuf.
+constexpr int kFastInputMargin = 16;
+
+inline const HuffmanEntry* FastDecode(const HuffmanEntry* table, unsigned bits, uint64_t& bitbuf, unsigned& bitcount) {
+  const HuffmanEntry* e = table + (~bitbuf & MaskBits[bits]);
+  while (e->Op > kOpLiteral) {
+    if (e->Op == kOpInvalid) return nullptr;
+    bitbuf >>= e->Bits;
+    bitcount -= e->Bits;
+    e = e->Next + (~bitbuf & MaskBits[e->Op - 16u]);
+  }
+  bitbuf >>= e->Bits;
+  bitcount -= e->Bits;
+  return e;
+}
+
+// The hot loop: a 64-bit bit buffer filled 8 bytes at a time from InBuf, used only while no refill and
+// no flush can fall inside a symbol, so refills happen at the same stream positions as in the careful
+// loop; the unread whole bytes go back to InBuf. Returns false for an invalid code.
+template <bool kLiteralTree, unsigned kLowDistanceBits>
+bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
+                 unsigned bd, unsigned& w, bool& nothingFlushed, int32_t& remaining) {
+  const uint8_t* const start = state.InBuf + state.InPos;
+  const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - kFastInputMargin);
+  const uint8_t* in = start;
+  uint64_t bitbuf = state.BitBuf;
+  unsigned bitcount = state.BitCount;
+  uint8_t* const win = state.Window;
+  bool ok = true;
+
+  while (in <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
+    bitcount |= 56;
+    if (bitbuf & 1) {
+      bitbuf >>= 1;
+      --bitcount;
+      --remaining;
+      if (kLiteralTree) {
+        const HuffmanEntry* e = FastDecode(tl, bl, bitbuf, bitcount);
+        if (!e) {
+          ok = false;
+          break;
+        }
+        win[w++] = static_cast<uint8_t>(e->Value);
+      } else {
+        win[w++] = static_cast<uint8_t>(bitbuf);
+        bitbuf >>= 8;
+        bitcount -= 8;
+      }
+      continue;
+    }
+    unsigned low = static_cast<unsigned>(bitbuf >> 1) & MaskBits[kLowDistanceBits];
+    bitbuf >>= 1 + kLowDistanceBits;
+    bitcount -= 1 + kLowDistanceBits;
+    const HuffmanEntry* d = FastDecode(td, bd, bitbuf, bitcount);
+    const HuffmanEntry* l = d ? FastDecode(tb, bb, bitbuf, bitcount) : nullptr;
+    if (!l) {
+      ok = false;
+      break;
+    }
+    unsigned distance = low + d->Value, length = l->Value;
+    if (l->Op != 0) {
+      length += static_cast<unsigned>(bitbuf & 0xFF);
+      bitbuf >>= 8;
+      bitcount -= 8;
+    }
+    remaining -= static_cast<int32_t>(length);
+    if (distance > w) {
+      // Reaches before the start or around the window's end; no flush can fall inside it here.
+      CopyMatch(length, static_cast<uint16_t>(w - distance), w, nothingFlushed);
+      continue;
+    }
+    // Blocks of 8 may write up to 7 bytes beyond the match: bytes that no match reaches before they
+    // are written again, since distances stop at 8192.
+    uint8_t* dst = win + w;
+    unsigned step = distance, k = 0;
+    if (distance < 8) {
+      while (step < 8) step += distance;
+      const uint8_t* src = dst - distance;
+      for (; k < step && k < length; ++k) dst[k] = src[k];
+    }
+    for (; k < length; k += 8) std::memcpy(dst + k, dst + k - step, 8);
+    w += length;
+  }
+  unsigned back = bitcount >> 3;
+  if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
+  in -= back;
+  bitcount -= back * 8;
+  state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
+  state.BitCount = static_cast<uint8_t>(bitcount);
+  state.InPos = static_cast<int16_t>(in - state.InBuf);
+  return ok;
+}
+
 // One decoding loop for the four variants: literals from a tree or as plain bytes, and the number of
 // low distance bits sent before the distance symbol (7 for the 8192-byte dictionary, 6 for 4096).
 template <bool kLiteralTree, unsigned kLowDistanceBits>
@@ -84,6 +228,10 @@ int32_t ExplodeLoop(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb,
   int32_t remaining = state.UncompressedSize;
 
   while (remaining > 0 && !state.Abort && !state.EndOfInput) {
+    if (!FastSymbols<kLiteralTree, kLowDistanceBits>(tl, bl, tb, bb, td, bd, w, nothingFlushed, remaining))
+      return unzip_ZipFileError;
+    if (remaining <= 0) break;
+
     NeedBits(1);
     if (state.BitBuf & 1) {
       DumpBits(1);
@@ -122,38 +270,7 @@ int32_t ExplodeLoop(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb,
       DumpBits(8);
     }
     remaining -= static_cast<int32_t>(length);
-
-    while (length > 0) {
-      source &= kWindowSize - 1;
-      unsigned chunk = kWindowSize - (source > w ? source : w);
-      if (chunk > length) chunk = length;
-      uint8_t* dst = win + w;
-      if (nothingFlushed && w <= source) {
-        std::memset(dst, 0, chunk);  // reaches before the first output byte
-      } else if (static_cast<int>(w) - static_cast<int>(source) >= static_cast<int>(chunk)) {
-        std::memcpy(dst, win + source, chunk);
-      } else if (source > w) {
-        std::memmove(dst, win + source, chunk);  // ahead in the circular window: a forward copy
-      } else {
-        // Overlapping: the bytes repeat with period w - source; doubling block copies give the same
-        // bytes as a byte-by-byte copy.
-        unsigned period = w - source;
-        std::memcpy(dst, win + source, period);
-        for (unsigned done = period; done < chunk;) {
-          unsigned n = done < chunk - done ? done : chunk - done;
-          std::memcpy(dst + done, dst, n);
-          done += n;
-        }
-      }
-      source += chunk;
-      w += chunk;
-      length -= chunk;
-      if (w == kWindowSize) {
-        if (!FlushWindow(kWindowSize)) return unzip_WriteError;
-        w = 0;
-        nothingFlushed = false;
-      }
-    }
+    if (!CopyMatch(length, source, w, nothingFlushed)) return unzip_WriteError;
   }
   if (state.Abort) return unzip_UserAbort;
   if (!FlushWindow(w)) return unzip_WriteError;
