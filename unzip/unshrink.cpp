@@ -75,6 +75,10 @@ struct Decoder {
   uint8_t* win = state.Window;
   unsigned outPos = 0;
   int head = kFirstTableCode;  // next code to assign; above kLastTableCode the table is full
+  int codeSize = 9;
+  int previous = 0;            // the code read before the current one
+  uint8_t firstByte = 0;       // the first byte of the last string output
+  int64_t bitsLeft = 0;        // compressed bits not yet read
 
   // Output buffer [0, 767): a full buffer goes to the target.
   bool PutUnshrunkByte(uint8_t b) {
@@ -135,90 +139,147 @@ struct Decoder {
     cache.Clear();
   }
 
+  // Outputs the string of a code and defines the next code. Returns -1 to go on, else a result.
+  int Expand(int code) {
+    const int incoming = code;
+    if (code < kControlCode) {
+      firstByte = static_cast<uint8_t>(code);
+      if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
+    } else if (cache.length[code]) {  // only codes in use are cached
+      const uint8_t* bytes = cache.arena + cache.offset[code];
+      firstByte = bytes[0];
+      if (!PutBytes(bytes, cache.length[code])) return unzip_WriteError;
+    } else {
+      uint8_t* const stack = win + kStackOffset;
+      const bool defined = Prefix(win, code) >= 0;
+      const int walked = code;
+      int top = kStackTop;
+      if (!defined) {
+        // Not defined yet: the code being defined by this very step, the previous string plus its
+        // own first byte.
+        stack[top--] = firstByte;
+        code = previous;
+      }
+      while (code > kControlCode) {
+        if (top < 0) return unzip_ZipFileError;  // a chain longer than any real string, or a cycle
+        stack[top--] = Suffix(win, code);
+        code = Prefix(win, code);
+      }
+      firstByte = static_cast<uint8_t>(code);
+      if (!PutUnshrunkByte(firstByte) || !PutBytes(stack + top + 1, static_cast<unsigned>(kStackTop - top)))
+        return unzip_WriteError;
+      if (defined && top >= 0) {
+        stack[top] = firstByte;
+        cache.Store(walked, stack + top, static_cast<unsigned>(kStackTop - top + 1), false, 0, false);
+      }
+    }
+
+    if (head <= kLastTableCode) {
+      int c = head;
+      head = -Prefix(win, c);
+      SetPrefix(win, c, previous);
+      Suffix(win, c) = firstByte;
+      // The new code's string is the previous string plus this string's first byte.
+      if (previous < kControlCode) {
+        const uint8_t single = static_cast<uint8_t>(previous);
+        cache.Store(c, &single, 1, true, firstByte, false);
+      } else if (cache.length[previous]) {
+        cache.Store(c, cache.arena + cache.offset[previous], cache.length[previous], true, firstByte, true);
+      }
+    }
+    previous = incoming;
+    return -1;
+  }
+
+  // Control code 256 with its sub-code. Returns -1 to go on, else a result.
+  int Control(int sub) {
+    if (sub == 1) return ++codeSize > kMaxCodeSize ? unzip_ZipFileError : -1;
+    if (sub != 2) return unzip_ZipFileError;
+    PartialClear();
+    return -1;
+  }
+
+  // Codes read through a 64-bit buffer filled 8 bytes at a time from InBuf, while no refill can fall
+  // inside a code; refills then happen at the same stream positions as with NeedBits, and the unread
+  // whole bytes go back to InBuf. Returns -1 when the careful loop has to go on, else a result.
+  int FastCodes() {
+    const uint8_t* const start = state.InBuf + state.InPos;
+    const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - 8);
+    const uint8_t* in = start;
+    uint64_t bitbuf = state.BitBuf;
+    unsigned bitcount = state.BitCount;
+    int result = -1;
+    while (in <= inLimit && codeSize <= bitsLeft) {
+      if (bitcount < 2 * kMaxCodeSize) {
+        uint64_t v;
+        std::memcpy(&v, in, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+#endif
+        bitbuf |= v << bitcount;
+        in += (63 - bitcount) >> 3;
+        bitcount |= 56;
+      }
+      const unsigned size = static_cast<unsigned>(codeSize);
+      int code = static_cast<int>(bitbuf & MaskBits[size]);
+      bitbuf >>= size;
+      bitcount -= size;
+      bitsLeft -= size;
+      if (code == kControlCode) {
+        int sub = static_cast<int>(bitbuf & MaskBits[size]);
+        bitbuf >>= size;
+        bitcount -= size;
+        bitsLeft -= size;
+        result = Control(sub);
+      } else {
+        result = Expand(code);
+      }
+      if (result >= 0) break;
+    }
+    unsigned back = bitcount >> 3;
+    if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
+    in -= back;
+    bitcount -= back * 8;
+    state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
+    state.BitCount = static_cast<uint8_t>(bitcount);
+    state.InPos = static_cast<int16_t>(in - state.InBuf);
+    return result;
+  }
+
   int16_t Run() {
     std::memset(win, 0, kWindowSize);
     cache.Clear();
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
-    uint8_t* const stack = win + kStackOffset;
-    int codeSize = 9;
 
     NeedBits(9);
-    int code = static_cast<int>(state.BitBuf & 511);
+    previous = static_cast<int>(state.BitBuf & 511);
     DumpBits(9);
-    int previous = code;
-    uint8_t firstByte = static_cast<uint8_t>(code);
+    firstByte = static_cast<uint8_t>(previous);
     if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
     // Counted in 64 bits: 8 x a compressed size above 268,435,455 does not fit in 32.
-    int64_t bitsLeft = 8 * int64_t{state.CompressedSize} - 9;
+    bitsLeft = 8 * int64_t{state.CompressedSize} - 9;
 
     // EndOfInput is looked at too: a damaged header may claim far more data than the archive holds.
     while (!state.Abort && !state.EndOfInput && codeSize <= bitsLeft) {
-      NeedBits(static_cast<unsigned>(codeSize));
-      code = static_cast<int>(state.BitBuf & MaskBits[codeSize]);
-      DumpBits(static_cast<unsigned>(codeSize));
-      bitsLeft -= codeSize;
+      int result = FastCodes();
+      if (result >= 0) return static_cast<int16_t>(result);
+      if (codeSize > bitsLeft) break;
 
+      const unsigned size = static_cast<unsigned>(codeSize);
+      NeedBits(size);
+      int code = static_cast<int>(state.BitBuf & MaskBits[size]);
+      DumpBits(size);
+      bitsLeft -= size;
       if (code == kControlCode) {
-        NeedBits(static_cast<unsigned>(codeSize));
-        int sub = static_cast<int>(state.BitBuf & MaskBits[codeSize]);
-        DumpBits(static_cast<unsigned>(codeSize));
-        bitsLeft -= codeSize;
-        if (sub == 1) {
-          if (++codeSize > kMaxCodeSize) return unzip_ZipFileError;
-        } else if (sub == 2) {
-          PartialClear();
-        } else {
-          return unzip_ZipFileError;
-        }
-        continue;
-      }
-
-      const int incoming = code;
-      if (code < kControlCode) {
-        firstByte = static_cast<uint8_t>(code);
-        if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
-      } else if (Prefix(win, code) >= 0 && cache.length[code]) {
-        const uint8_t* bytes = cache.arena + cache.offset[code];
-        firstByte = bytes[0];
-        if (!PutBytes(bytes, cache.length[code])) return unzip_WriteError;
+        NeedBits(size);
+        int sub = static_cast<int>(state.BitBuf & MaskBits[size]);
+        DumpBits(size);
+        bitsLeft -= size;
+        result = Control(sub);
       } else {
-        const bool defined = Prefix(win, code) >= 0;
-        const int walked = code;
-        int top = kStackTop;
-        if (!defined) {
-          // Not defined yet: the code being defined by this very step, the previous string plus its
-          // own first byte.
-          stack[top--] = firstByte;
-          code = previous;
-        }
-        while (code > kControlCode) {
-          if (top < 0) return unzip_ZipFileError;  // a chain longer than any real string, or a cycle
-          stack[top--] = Suffix(win, code);
-          code = Prefix(win, code);
-        }
-        firstByte = static_cast<uint8_t>(code);
-        if (!PutUnshrunkByte(firstByte) || !PutBytes(stack + top + 1, static_cast<unsigned>(kStackTop - top)))
-          return unzip_WriteError;
-        if (defined && top >= 0) {
-          stack[top] = firstByte;
-          cache.Store(walked, stack + top, static_cast<unsigned>(kStackTop - top + 1), false, 0, false);
-        }
+        result = Expand(code);
       }
-
-      if (head <= kLastTableCode) {
-        int c = head;
-        head = -Prefix(win, c);
-        SetPrefix(win, c, previous);
-        Suffix(win, c) = firstByte;
-        // The new code's string is the previous string plus this string's first byte.
-        if (previous < kControlCode) {
-          const uint8_t single = static_cast<uint8_t>(previous);
-          cache.Store(c, &single, 1, true, firstByte, false);
-        } else if (cache.length[previous]) {
-          cache.Store(c, cache.arena + cache.offset[previous], cache.length[previous], true, firstByte, true);
-        }
-      }
-      previous = incoming;
+      if (result >= 0) return static_cast<int16_t>(result);
     }
     if (state.Abort) return unzip_UserAbort;
     if (!FlushWindow(outPos)) return unzip_WriteError;
