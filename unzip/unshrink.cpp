@@ -251,6 +251,8 @@ struct Decoder {
     cache.Clear();
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
 
+    // Fewer than 9 bits hold no code at all: an empty entry, not a first byte read from what follows.
+    if (int64_t{state.CompressedSize} * 8 < 9) return FlushWindow(0) ? unzip_Ok : unzip_WriteError;
     NeedBits(9);
     previous = static_cast<int>(state.BitBuf & 511);
     DumpBits(9);

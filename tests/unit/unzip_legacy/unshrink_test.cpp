@@ -136,6 +136,12 @@ TEST(Unshrink, CorruptStreamsGiveZipFileError) {
   }
 }
 
+TEST(Unshrink, EmptyStreamIsAnEmptyFile) {
+  Outcome r = Extract(1, 0, "", "");
+  EXPECT_EQ(r.code, unzip_Ok);
+  EXPECT_EQ(r.content, "");
+}
+
 TEST(Unshrink, StreamedEntryIsNotSupported) {
   const std::string data = "streamed shrink";
   Outcome r = Extract(1, 0, legacy_test::Shrink(data), data, /*streamed=*/true);
