@@ -23,7 +23,13 @@ struct ReadAhead {
 
 long long ReadInput(uint8_t* buffer, size_t count) {
   if (readAhead.pos == readAhead.end) {
-    long long got = state.ArchiveFile.Read(readAhead.data, sizeof readAhead.data);
+    // No further ahead than the refills can still ask for (they stop past the compressed size and its
+    // slack), in whole refills, so that small entries do not read 64 KiB each.
+    int64_t wanted = int64_t{state.CompressedSize} + 2 - state.BytesRead + kInBufSize;
+    wanted = (wanted + kInBufSize - 1) / kInBufSize * kInBufSize;
+    size_t ask = wanted < int64_t{sizeof readAhead.data} ? static_cast<size_t>(wanted) : sizeof readAhead.data;
+    if (ask < kInBufSize) ask = kInBufSize;
+    long long got = state.ArchiveFile.Read(readAhead.data, ask);
     if (got <= 0) return got;
     readAhead.pos = 0;
     readAhead.end = static_cast<size_t>(got);
