@@ -35,8 +35,9 @@ unsigned B(unsigned n) {
   return bits;
 }
 
+// Stops early on Abort: the next refill would forget the request.
 void LoadFollowerSets(FollowerSets& sets) {
-  for (int b = 255; b >= 0; --b) {
+  for (int b = 255; b >= 0 && !state.Abort; --b) {
     NeedBits(6);
     sets.length[b] = static_cast<uint8_t>(state.BitBuf & 63);
     DumpBits(6);
@@ -180,7 +181,7 @@ int32_t Unreduce(uint16_t method) {
   sets.slots = static_cast<uint16_t*>(std::calloc(256 * kMaxFollowers, sizeof(uint16_t)));
   if (!sets.slots) return unzip_ReadError;  // out of memory, as inflate reports it
   LoadFollowerSets(sets);
-  int32_t result = Expand(sets, f);
+  int32_t result = state.Abort ? unzip_UserAbort : Expand(sets, f);
   std::free(sets.slots);
   return result;
 }
