@@ -7,6 +7,7 @@
 #include "net/http_client.h"
 #include "net/messages.h"
 #include "tests/support/script_server.h"
+#include "tests/support/wine.h"
 
 using net::HttpClient;
 using net::HttpErrorKind;
@@ -88,6 +89,8 @@ TEST_P(HttpFaults, ResponseGivesResult) {
   HttpClient client;
   net::StringSink sink;
   net::HttpResult r = client.Get(UrlOf(server, "/f"), sink);
+  if (fault.reset && test::RunningUnderWine() && r.kind == HttpErrorKind::ClosedEarly)
+    GTEST_SKIP() << "Wine ends a zero-linger socket with an orderly close, not a reset";
   EXPECT_EQ(r.kind, fault.kind) << r.errorText;
   if (r.Ok())
     EXPECT_EQ(sink.text, fault.bodyOrText);
