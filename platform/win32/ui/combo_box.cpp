@@ -18,15 +18,18 @@ using win32::Widen;
 using win32::ui::Hwnd;
 
 namespace {
-// The height a form design gives a combo box is that of its closed box; the window also needs room for
-// its dropped-down list.
-constexpr int kClosedHeightLimit = 40;
+// The height a form design gives a combo box is that of its closed box; the window's first sizing also
+// needs room for the dropped-down list. The combo box then shrinks itself to its closed height, which
+// passes unchanged (so the subclass removes itself after the first sizing).
 constexpr int kListHeight = 160;
 
-LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
   if (message == WM_WINDOWPOSCHANGING) {
     auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-    if (!(pos->flags & SWP_NOSIZE) && pos->cy > 0 && pos->cy <= kClosedHeightLimit) pos->cy += kListHeight;
+    if (!(pos->flags & SWP_NOSIZE) && pos->cy > 0) {
+      pos->cy += kListHeight;
+      RemoveWindowSubclass(hwnd, ComboProc, id);
+    }
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }

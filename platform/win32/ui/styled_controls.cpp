@@ -63,7 +63,9 @@ StyledLabel::StyledLabel(Control* parent, std::string name, std::string caption,
   HWND hwnd = Hwnd(*this);
   if (!hwnd) return;
   const LONG_PTR align = alignment == Alignment::Center ? SS_CENTER : alignment == Alignment::Right ? SS_RIGHT : SS_LEFT;
-  ChangeStyle(hwnd, SS_NOPREFIX | SS_CENTER | SS_RIGHT, align);
+  // One line, clipped rather than wrapped, as the form designs' labels are (SS_CENTERIMAGE draws text
+  // as a single line).
+  ChangeStyle(hwnd, SS_NOPREFIX | SS_CENTER | SS_RIGHT, align | SS_CENTERIMAGE);
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(win32::ui::FontHandle(font)), TRUE);
   win32::ui::SetTextColorOf(hwnd, font.color);
 }

@@ -1,0 +1,254 @@
+// UpgradeSetup.exe itself under Wine, driven through its windows as a person would, with drives D:, E:
+// and F: pointing at fresh folders (with_drives.sh). Screenshots go to the build tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "guidriver.h"
+#include "tools/pkgtool/zip_writer.h"
+
+namespace {
+
+constexpr DWORD kStartMs = 180000;
+constexpr DWORD kStepMs = 60000;
+
+std::string WindowsPath(std::string unixPath) {
+  for (char& c : unixPath)
+    if (c == '/') c = '\\';
+  return "Z:" + unixPath;
+}
+
+const std::string kBuiltSetup = WindowsPath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
+const std::string kPkgTool = WindowsPath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
+const std::string kShots = WindowsPath(ZORVO_BINARY_DIR "/tests/e2e/installer/");
+
+std::wstring W(const std::string& s) { return guidriver::Widen(s); }
+
+void MakeFolders(const std::string& path) {
+  for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+    CreateDirectoryW(W(path.substr(0, at)).c_str(), nullptr);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  MakeFolders(path);
+  HANDLE h = CreateFileW(W(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+  DWORD written = 0;
+  ::WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  CloseHandle(h);
+}
+
+std::string ReadFile(const std::string& path) {
+  HANDLE h = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string content(GetFileSize(h, nullptr), '\0');
+  DWORD got = 0;
+  ::ReadFile(h, content.data(), static_cast<DWORD>(content.size()), &got, nullptr);
+  CloseHandle(h);
+  return content;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {
+  wchar_t value[256] = {};
+  GetPrivateProfileStringW(W(section).c_str(), W(key).c_str(), L"", value, 256, W(file).c_str());
+  return guidriver::Narrow(value);
+}
+
+class InstallerE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    suite_ = guidriver::Narrow(temp) + "zorvo_inst_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
+    WriteFile(suite_ + "Prg\\Kelm.exe", "MZ");
+    WriteFile(suite_ + "Set\\Kelm.dat", "x");
+    packageFolder_ = suite_ + "Upgrade\\UpgKelmUpdt2201\\";
+    MakeFolders(packageFolder_);
+    exe_ = packageFolder_ + "UpgKelmUpdt2201.exe";
+    ASSERT_TRUE(CopyFileW(W(kBuiltSetup).c_str(), W(exe_).c_str(), FALSE)) << kBuiltSetup;
+  }
+  void TearDown() override { process_.Kill(); }
+
+  HWND WaitForForm() {
+    HWND form = guidriver::WaitForTopLevel(process_.Id(), " Upgrade programu Kelm ZorvoWebUpdate", "TForm1", kStartMs);
+    EXPECT_NE(form, nullptr) << "no installer window";
+    return form;
+  }
+  static HWND TargetEdit(HWND form) {
+    for (const auto& c : guidriver::ListControls(form))
+      if (c.className == "Edit") return c.hwnd;
+    return nullptr;
+  }
+  static HWND Button(HWND form, const std::string& text) { return guidriver::FindControl(form, "Button", text); }
+  guidriver::MessageBoxInfo NextBox() {
+    guidriver::MessageBoxInfo info;
+    EXPECT_TRUE(guidriver::ReadMessageBox(guidriver::WaitForMessageBox(process_.Id(), kStepMs), info)) << "no dialog";
+    return info;
+  }
+  // The package folder without its trailing backslash, which would escape the closing quote.
+  std::string OutFolder() const { return packageFolder_.substr(0, packageFolder_.size() - 1); }
+  void Shot(HWND hwnd, const std::string& name) { guidriver::Screenshot(hwnd, kShots + name + ".bmp"); }
+
+  std::string suite_, packageFolder_, exe_;
+  guidriver::Process process_;
+};
+
+TEST_F(InstallerE2e, ProbesDrivesInstallsAndStamps) {
+  WriteFile("D:\\Programy\\Zorvo\\Kelm\\Prg\\Kelm.exe", "MZ");
+  WriteFile("E:\\ProgramData\\Zorvo\\Kelm\\Prg\\Kelm.exe", "MZ");
+  WriteFile("E:\\ProgramData\\Zorvo\\Kelm\\Set\\Datapath.ini", "DATAPATH=F:\\Data\r\n");
+  WriteFile("F:\\Data\\Upgrade\\PkgMover.exe", "MZ");
+  ASSERT_TRUE(process_.Start(exe_, ""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  RECT client;
+  GetClientRect(form, &client);
+  EXPECT_EQ(client.right, 536);
+  EXPECT_EQ(client.bottom, 236);
+  HWND edit = TargetEdit(form);
+  ASSERT_NE(edit, nullptr);
+  // Found last, shown first: D:\Programy (third base) before F:\Data\Upgrade\ and E:\ProgramData.
+  EXPECT_EQ(guidriver::WindowText(edit), "D:\\Programy\\Zorvo\\Kelm\\Prg\\");
+  EXPECT_NE(guidriver::FindControl(form, "Static", "Kelm - ZorvoWebUpdate"), nullptr);
+  EXPECT_NE(guidriver::FindControl(form, "Static", "upgrade září 2013 "), nullptr);
+  Shot(form, "installer_main");
+
+  ASSERT_TRUE(guidriver::SetEditText(edit, suite_ + "Prg"));
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo done = NextBox();
+  EXPECT_EQ(done.title, "Informace");
+  EXPECT_EQ(done.text, "Instalace byla ukončena.");
+  Shot(done.hwnd, "installer_done");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(done.hwnd, "OK"));
+  DWORD code = 1;
+  ASSERT_TRUE(process_.Wait(kStepMs, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe").substr(0, 2), "MZ");
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
+  EXPECT_EQ(IniValue(suite_ + "Upgrade\\UpgKelmUpdtStatus.ini", "INSTALACE", "UpgKelmUpdt2201").size(), 16u);
+}
+
+TEST_F(InstallerE2e, RejectedTargetLeavesTheWindowIdle) {
+  ASSERT_TRUE(process_.Start(exe_, ""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(guidriver::SetEditText(TargetEdit(form), suite_ + "Program"));
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo box = NextBox();
+  EXPECT_EQ(box.title, "Chyba");
+  EXPECT_EQ(box.text, "Nesprávný údaj \"Umístění programu Kelm\" !\r\r" + suite_ + "Program\\");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(box.hwnd, "OK"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(box.hwnd, kStepMs));
+  EXPECT_TRUE(guidriver::Inspect(Button(form, "&Instalovat")).enabled);
+  EXPECT_TRUE(process_.Running());
+}
+
+TEST_F(InstallerE2e, FailedEntryAnsweredNoWithEnter) {
+  // A package whose first entry is damaged, made by the packaging tool.
+  std::string zip = zipwriter::BuildZip({{"bad.exe", "damaged data", {2013, 9, 9, 10, 42, 0}, false},
+                                         {"good.exe", "G", {2013, 9, 9, 10, 42, 0}, false}});
+  zip[30 + 7] ^= 0x55;
+  WriteFile(suite_ + "bad.zip", zip);
+  guidriver::Process tool;
+  ASSERT_TRUE(tool.Start(kPkgTool, "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2202 --out \"" +
+                                       OutFolder() + "\" --program-label Kelm --upgrade-label u --version-label v "
+                                       "--payload \"*.exe=;good.exe=Second\" --zip \"" + suite_ + "bad.zip\""));
+  DWORD code = 1;
+  ASSERT_TRUE(tool.Wait(kStepMs, &code));
+  ASSERT_EQ(code, 0u);
+  exe_ = packageFolder_ + "UpgKelmUpdt2202.exe";
+  ASSERT_TRUE(process_.Start(exe_, "\"/DIR=" + suite_ + "Prg\""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo question = NextBox();
+  EXPECT_EQ(question.title, "Confirm");
+  EXPECT_EQ(question.buttons, (std::vector<std::string>{"Ano", "Ne"}));
+  Shot(question.hwnd, "installer_question");
+  // Enter answers the default button, "&Ne".
+  HWND focused = guidriver::FindControl(question.hwnd, "Button", "&Ne");
+  ASSERT_NE(focused, nullptr);
+  PostMessageW(focused, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(focused, WM_KEYUP, VK_RETURN, 0);
+  ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+  guidriver::MessageBoxInfo warning = NextBox();
+  EXPECT_EQ(warning.title, "Upozornění");
+  EXPECT_EQ(warning.text, "Instalace nebyla dokončena !\r(počet chyb = 1)");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(warning.hwnd, "OK"));
+  ASSERT_TRUE(process_.Wait(kStepMs));
+  EXPECT_FALSE(Exists(suite_ + "Prg\\Second\\good.exe"));
+}
+
+TEST_F(InstallerE2e, SplitModeAsksForTheSize) {
+  std::string zip(2500, 'z');
+  WriteFile(packageFolder_ + "Zip.zip", zip);
+  ASSERT_TRUE(process_.Start(exe_, "/ROZDELIT"));
+  guidriver::MessageBoxInfo input = NextBox();
+  EXPECT_EQ(input.title, "Zip.Zip rozdělit na ...");
+  EXPECT_EQ(input.text, "Velikost části v B");
+  HWND edit = nullptr;
+  for (const auto& c : guidriver::ListControls(input.hwnd))
+    if (c.className == "Edit") edit = c.hwnd;
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(guidriver::WindowText(edit), "1436000");
+  ASSERT_TRUE(guidriver::SetEditText(edit, "1000"));
+  ASSERT_TRUE(guidriver::AnswerMessageBox(input.hwnd, "OK"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(input.hwnd, kStepMs));
+  guidriver::MessageBoxInfo done = NextBox();
+  EXPECT_EQ(done.text, "Rozdělení bylo ukončeno.");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(done.hwnd, "OK"));
+  ASSERT_TRUE(process_.Wait(kStepMs));
+  EXPECT_EQ(ReadFile(packageFolder_ + "Zip.001").size(), 1000u);
+  EXPECT_EQ(ReadFile(packageFolder_ + "Zip.003").size(), 500u);
+  EXPECT_FALSE(Exists(packageFolder_ + "Zip.004"));
+}
+
+TEST_F(InstallerE2e, PackageFromThePackagingToolInstallsFromItsParts) {
+  WriteFile(suite_ + "src\\Tool.txt", std::string(5000, 't') + "end");
+  WriteFile(suite_ + "src\\Sub\\Data.bin", std::string(300, 'd'));
+  const std::string index = suite_ + "server\\upgkelmupdt.ini";
+  WriteFile(index, "[UPGRADE]\r\nUpgKelmUpdt2201\r\n\r\n[UpgKelmUpdt2201]\r\nBuild=2.2.0.1\r\n");
+  guidriver::Process tool;
+  ASSERT_TRUE(tool.Start(kPkgTool, "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2203 --out \"" +
+                                       OutFolder() + "\" --program-label \"Kelm - ZorvoWebUpdate\" --upgrade-label "
+                                       "\"upgrade říjen 2013\" --version-label 2.2.0.3 --payload \"Tool.txt=;Data.*=Extra\" "
+                                       "--folder \"" + suite_ + "src\" --part-size 200 --index \"" + index +
+                                       "\" --build 2.2.0.3"));
+  DWORD code = 1;
+  ASSERT_TRUE(tool.Wait(kStepMs, &code));
+  ASSERT_EQ(code, 0u);
+  EXPECT_TRUE(Exists(packageFolder_ + "UpgKelmUpdt2203.001"));
+  EXPECT_EQ(IniValue(index, "UpgKelmUpdt2203", "Build"), "2.2.0.3");
+  const std::string parts = IniValue(index, "UpgKelmUpdt2203", "PocetPriloh");
+  EXPECT_NE(parts, "0");
+  EXPECT_TRUE(Exists(packageFolder_ + "UpgKelmUpdt2203.00" + parts));
+  EXPECT_EQ(IniValue(index, "UpgKelmUpdt2201", "Build"), "2.2.0.1") << "other packages stay";
+
+  exe_ = packageFolder_ + "UpgKelmUpdt2203.exe";
+  ASSERT_TRUE(process_.Start(exe_, ""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(guidriver::FindControl(form, "Static", "upgrade říjen 2013 "), nullptr);
+  ASSERT_TRUE(guidriver::SetEditText(TargetEdit(form), suite_ + "Prg\\"));
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo done = NextBox();
+  EXPECT_EQ(done.text, "Instalace byla ukončena.");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(done.hwnd, "OK"));
+  ASSERT_TRUE(process_.Wait(kStepMs));
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\Tool.txt"), std::string(5000, 't') + "end");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\Extra\\Sub\\Data.bin"), std::string(300, 'd'));
+
+  // Bad input: a package name with a path in it is refused and nothing is written.
+  guidriver::Process refused;
+  ASSERT_TRUE(refused.Start(kPkgTool, "--installer \"" + kBuiltSetup + "\" --package ..\\Evil --out \"" + OutFolder() +
+                                          "\" --program-label a --upgrade-label b --version-label c --payload x "
+                                          "--folder \"" + suite_ + "src\""));
+  ASSERT_TRUE(refused.Wait(kStepMs, &code));
+  EXPECT_NE(code, 0u);
+  EXPECT_FALSE(Exists(suite_ + "Upgrade\\Evil.exe"));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// pkgtool: makes a package installer <package>.exe from UpgradeSetup.exe without a compiler, optionally
+// split into <package>.001 ... parts, and enters the package into a server index file.
+//
+// pkgtool --installer UpgradeSetup.exe --package UpgKelmUpdt2202 --out <folder>
+//         --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>
+//         (--zip <archive.zip> | --folder <folder to zip>) [--part-size <bytes>]
+//         [--index <index.ini> --build <version>]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/pkgstatus/pkgstatus.h"
+#include "installer/configuration.h"
+#include "installer/split_join.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/win32/system/wide.h"
+#include "tools/pkgtool/resource_update.h"
+#include "tools/pkgtool/server_index.h"
+#include "tools/pkgtool/zip_writer.h"
+
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Widen;
+
+constexpr char kUsage[] =
+    "usage: pkgtool --installer UpgradeSetup.exe --package <name> --out <folder>\n"
+    "               --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>\n"
+    "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
+    "               [--index <index.ini> --build <version>]\n";
+
+struct Failure {
+  std::string text;
+};
+
+void Print(FILE* stream, const std::string& utf8) {
+  // Console output in UTF-8 whatever the console's code page.
+  std::fputs(utf8.c_str(), stream);
+  std::fflush(stream);
+}
+
+std::string AsFolder(std::string folder) {
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string ReadFileOrFail(const std::string& path) {
+  std::string content;
+  platform::SystemError error;
+  if (!platform::ReadWholeFile(path, content, &error)) throw Failure{"cannot read \"" + path + "\": " + error.text};
+  return content;
+}
+
+void CollectFolder(const std::string& root, const std::string& relative, std::vector<zipwriter::Entry>& entries) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(Widen(root + relative + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) throw Failure{"cannot list \"" + root + relative + "\""};
+  std::vector<std::pair<std::string, bool>> names;
+  do {
+    const std::string name = Narrow(found.cFileName);
+    if (name == "." || name == "..") continue;
+    names.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  for (const auto& [name, isFolder] : names) {
+    if (isFolder) {
+      CollectFolder(root, relative + name + "\\", entries);
+      continue;
+    }
+    zipwriter::Entry entry;
+    entry.name = relative + name;
+    entry.data = ReadFileOrFail(root + relative + name);
+    entry.time = platform::Now();
+    entries.push_back(std::move(entry));
+  }
+}
+
+// Files written under temporary names and put in place together at the end; removed on failure.
+class Staging {
+ public:
+  ~Staging() {
+    for (const auto& file : files_) DeleteFileW(Widen(file.first).c_str());
+  }
+  std::string Add(const std::string& finalPath) {
+    files_.emplace_back(finalPath + ".pkgtool-tmp", finalPath);
+    return files_.back().first;
+  }
+  void Commit() {
+    for (const auto& [temp, final] : files_)
+      if (!MoveFileExW(Widen(temp).c_str(), Widen(final).c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw Failure{"cannot put \"" + final + "\" in place: " + platform::win32::LastSystemError().text};
+    files_.clear();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> files_;
+};
+
+int Run(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) throw Failure{"unexpected argument \"" + args[i] + "\""};
+    options[args[i].substr(2)] = args[i + 1];
+    ++i;
+  }
+  static const char* const kKnown[] = {"installer", "package", "out", "program-label", "upgrade-label", "version-label",
+                                       "payload", "zip", "folder", "part-size", "index", "build"};
+  for (const auto& option : options)
+    if (std::find(std::begin(kKnown), std::end(kKnown), option.first) == std::end(kKnown))
+      throw Failure{"unknown option --" + option.first};
+  auto required = [&](const char* name) {
+    auto found = options.find(name);
+    if (found == options.end()) throw Failure{std::string("missing --") + name};
+    return found->second;
+  };
+  const std::string installerPath = required("installer");
+  const std::string package = required("package");
+  const std::string out = AsFolder(required("out"));
+  if (!pkgstatus::IsSafePackageName(package) || package.find(' ') != std::string::npos)
+    throw Failure{"the package name \"" + package + "\" is not a plain file name"};
+  if (!platform::FileExists(installerPath)) throw Failure{"no installer \"" + installerPath + "\""};
+  if (options.count("zip") == options.count("folder")) throw Failure{"give either --zip or --folder"};
+  if (options.count("index") != options.count("build")) throw Failure{"--index and --build go together"};
+
+  int partSize = 0;
+  if (options.count("part-size") && (!platform::TryParseInt(options["part-size"], partSize) || partSize <= 0))
+    throw Failure{"the part size must be a positive number of bytes"};
+
+  std::string archive;
+  if (options.count("zip")) {
+    if (!platform::FileExists(options["zip"])) throw Failure{"no archive \"" + options["zip"] + "\""};
+    archive = ReadFileOrFail(options["zip"]);
+  } else {
+    const std::string folder = AsFolder(options["folder"]);
+    if (!platform::DirectoryExists(folder)) throw Failure{"no folder \"" + folder + "\""};
+    std::vector<zipwriter::Entry> entries;
+    CollectFolder(folder, "", entries);
+    if (entries.empty()) throw Failure{"the folder \"" + folder + "\" holds no file"};
+    archive = zipwriter::BuildZip(entries);
+  }
+
+  int parts = 0;
+  if (partSize > 0) {
+    parts = std::max<int>(1, static_cast<int>((archive.size() + partSize - 1) / partSize));
+    if (parts > installer::kMaxParts)
+      throw Failure{"the archive needs " + std::to_string(parts) + " parts of " + std::to_string(partSize) +
+                    " bytes; at most " + std::to_string(installer::kMaxParts) + " are allowed"};
+  }
+
+  if (!platform::ForceFolders(out)) throw Failure{"cannot create the folder \"" + out + "\""};
+  Staging staging;
+  const std::string exe = out + pkgstatus::PackageProgramName(package);
+  const std::string exeTemp = staging.Add(exe);
+  if (!CopyFileW(Widen(installerPath).c_str(), Widen(exeTemp).c_str(), FALSE))
+    throw Failure{"cannot copy the installer: " + platform::win32::LastSystemError().text};
+  const std::map<int, std::string> strings = {
+      {installer::kProgramLabel, required("program-label")}, {installer::kUpgradeLabel, required("upgrade-label")},
+      {installer::kVersionLabel, required("version-label")}, {installer::kPartCountText, std::to_string(parts)},
+      {installer::kPayloadListText, required("payload")}};
+  std::string error;
+  if (!pkgtool::UpdateInstallerResources(exeTemp, strings, parts > 0 ? nullptr : &archive, error)) throw Failure{error};
+
+  for (int number = 1; number <= parts; ++number) {
+    const size_t from = static_cast<size_t>(number - 1) * static_cast<size_t>(partSize);
+    const std::string piece = archive.substr(std::min(from, archive.size()), static_cast<size_t>(partSize));
+    platform::SystemError writeError;
+    const std::string partPath = out + pkgstatus::AttachmentName(package, number);
+    if (!platform::WriteWholeFile(staging.Add(partPath), piece, &writeError))
+      throw Failure{"cannot write \"" + partPath + "\": " + writeError.text};
+  }
+
+  if (options.count("index")) {
+    const std::string indexPath = options["index"];
+    std::string current;
+    if (platform::FileExists(indexPath)) current = platform::AnsiToUtf8(ReadFileOrFail(indexPath));
+    const std::string updated = pkgtool::UpdateServerIndex(current, package, platform::Trim(options["build"]), parts);
+    platform::SystemError writeError;
+    if (!platform::WriteWholeFile(staging.Add(indexPath), platform::Utf8ToAnsi(updated), &writeError))
+      throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
+  }
+
+  staging.Commit();
+  // Parts of an earlier build of this package that the new one does not have would be joined by mistake.
+  for (int number = parts + 1; number <= installer::kMaxParts; ++number)
+    platform::DeleteFileAt(out + pkgstatus::AttachmentName(package, number));
+  Print(stdout, "wrote " + exe + (parts ? " and " + std::to_string(parts) + " parts" : std::string()) + "\n");
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Narrow(argv[i]));
+  if (args.empty() || args[0] == "--help") {
+    Print(args.empty() ? stderr : stdout, kUsage);
+    return args.empty() ? 2 : 0;
+  }
+  try {
+    return Run(args);
+  } catch (const Failure& failure) {
+    Print(stderr, "pkgtool: " + failure.text + "\n" + kUsage);
+    return 1;
+  }
+}
