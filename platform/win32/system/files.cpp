@@ -202,35 +202,6 @@ bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
 
 uint32_t FileAttributesAt(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
 
-bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error) {
-  File f;
-  if (!f.Open(path, File::Mode::Read)) {
-    Report(error, f.LastError());
-    return false;
-  }
-  content.clear();
-  char buffer[65536];
-  for (;;) {
-    long long n = f.Read(buffer, sizeof buffer);
-    if (n < 0) {
-      Report(error, f.LastError());
-      return false;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
-
-bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error) {
-  File f;
-  if (!f.Open(path, File::Mode::CreateWrite) || !f.Write(content.data(), content.size())) {
-    Report(error, f.LastError());
-    return false;
-  }
-  return true;
-}
-
 std::string ProgramFilePath() {
   std::wstring w(MAX_PATH, L'\0');
   for (;;) {

@@ -1,0 +1,40 @@
+#include "platform/files.h"
+
+// Whole-file helpers on top of File, the same for both backends.
+namespace platform {
+namespace {
+void Report(SystemError* out, const SystemError& e) {
+  if (out) *out = e;
+}
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::Read)) {
+    Report(error, f.LastError());
+    return false;
+  }
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    long long n = f.Read(buffer, sizeof buffer);
+    if (n < 0) {
+      Report(error, f.LastError());
+      return false;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error) {
+  File f;
+  if (!f.Open(path, File::Mode::CreateWrite) || !f.Write(content.data(), content.size())) {
+    Report(error, f.LastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform
