@@ -147,12 +147,15 @@ Process::~Process() {
   if (handle_) CloseHandle(handle_);
 }
 
-bool Process::Start(const std::string& program, const std::string& commandLineArguments) {
+bool Process::Start(const std::string& program, const std::string& commandLineArguments,
+                    const std::string& workingFolder) {
   std::wstring line = L"\"" + Widen(program) + L"\" " + Widen(commandLineArguments);
+  const std::wstring folder = Widen(workingFolder);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     return false;
   CloseHandle(info.hThread);
   handle_ = info.hProcess;

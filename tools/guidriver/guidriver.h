@@ -42,8 +42,10 @@ class Process {
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // commandLineArguments: what follows the program's path, as it would be typed.
-  bool Start(const std::string& program, const std::string& commandLineArguments);
+  // commandLineArguments: what follows the program's path, as it would be typed. workingFolder: the
+  // current folder of the program (empty: the caller's).
+  bool Start(const std::string& program, const std::string& commandLineArguments,
+             const std::string& workingFolder = "");
   DWORD Id() const { return id_; }
   // True when the process ended within the time; exitCode then holds its code.
   bool Wait(DWORD timeoutMs, DWORD* exitCode = nullptr);
