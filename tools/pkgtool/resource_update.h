@@ -7,7 +7,7 @@
 namespace pkgtool {
 
 // exePath: the copy to change. strings: id -> text (UTF-8); other entries of their string block stay.
-// archive: the new "ZIP" resource, or nullptr to remove it. False with a readable error.
+// archive: the new "ZIP" resource, or nullptr for none (the package is in parts). False with a readable error.
 bool UpdateInstallerResources(const std::string& exePath, const std::map<int, std::string>& strings,
                               const std::string* archive, std::string& error);
 

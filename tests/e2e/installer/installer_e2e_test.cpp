@@ -49,6 +49,17 @@ std::string ReadFile(const std::string& path) {
   return content;
 }
 
+// The "ZIP" resource of a program file; "<none>" when it has none.
+std::string ZipResource(const std::string& exe) {
+  HMODULE module = LoadLibraryExW(W(exe).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return "<cannot load>";
+  std::string bytes = "<none>";
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), L"ZIP"))
+    bytes.assign(static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found));
+  FreeLibrary(module);
+  return bytes;
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {
@@ -82,6 +93,17 @@ class InstallerE2e : public ::testing::Test {
       if (c.className == "Edit") return c.hwnd;
     return nullptr;
   }
+  // The items of a combo box of the other process (Wine carries these texts across processes).
+  static std::vector<std::string> ComboItems(HWND combo) {
+    std::vector<std::string> items;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t text[512] = {};
+      if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) < 512) SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      items.push_back(guidriver::Narrow(text));
+    }
+    return items;
+  }
   static HWND Button(HWND form, const std::string& text) { return guidriver::FindControl(form, "Button", text); }
   guidriver::MessageBoxInfo NextBox() {
     guidriver::MessageBoxInfo info;
@@ -112,6 +134,9 @@ TEST_F(InstallerE2e, ProbesDrivesInstallsAndStamps) {
   ASSERT_NE(edit, nullptr);
   // Found last, shown first: D:\Programy (third base) before F:\Data\Upgrade\ and E:\ProgramData.
   EXPECT_EQ(guidriver::WindowText(edit), "D:\\Programy\\Zorvo\\Kelm\\Prg\\");
+  EXPECT_EQ(ComboItems(GetParent(edit)),
+            (std::vector<std::string>{"D:\\Programy\\Zorvo\\Kelm\\Prg\\", "F:\\Data\\Upgrade\\",
+                                      "E:\\ProgramData\\Zorvo\\Kelm\\Prg\\"}));
   EXPECT_NE(guidriver::FindControl(form, "Static", "Kelm - ZorvoWebUpdate"), nullptr);
   EXPECT_NE(guidriver::FindControl(form, "Static", "upgrade září 2013 "), nullptr);
   Shot(form, "installer_main");
@@ -160,6 +185,7 @@ TEST_F(InstallerE2e, FailedEntryAnsweredNoWithEnter) {
   ASSERT_TRUE(tool.Wait(kStepMs, &code));
   ASSERT_EQ(code, 0u);
   exe_ = packageFolder_ + "UpgKelmUpdt2202.exe";
+  EXPECT_EQ(ZipResource(exe_), zip) << "the archive goes in as the resource";
   ASSERT_TRUE(process_.Start(exe_, "\"/DIR=" + suite_ + "Prg\""));
   HWND form = WaitForForm();
   ASSERT_NE(form, nullptr);
@@ -228,6 +254,7 @@ TEST_F(InstallerE2e, PackageFromThePackagingToolInstallsFromItsParts) {
   EXPECT_EQ(IniValue(index, "UpgKelmUpdt2201", "Build"), "2.2.0.1") << "other packages stay";
 
   exe_ = packageFolder_ + "UpgKelmUpdt2203.exe";
+  EXPECT_EQ(ZipResource(exe_), "<none>") << "a package in parts carries no archive of its own";
   ASSERT_TRUE(process_.Start(exe_, ""));
   HWND form = WaitForForm();
   ASSERT_NE(form, nullptr);
