@@ -1,55 +1,88 @@
 #!/usr/bin/env bash
-# The main job: builds the programs and starts the web update client under Wine for a sample suite
-# installation (module Wage). With a display the person uses the window; without one the GUI driver
-# reads the window, a screenshot is written to out/demo/ and the window is closed.
+# The main job: the road of one update, end to end, through the real programs under Wine.
+# Builds both programs, publishes a sample update root with the packaging tool, serves it with nginx on
+# loopback, lays out a suite installation in C:\Program Files\Zorvo\Kelm\ of the Wine prefix, starts
+# ZorvoWebUpdate.exe /AGE=Wage /BLD=... from its Prg\ folder, searches, downloads, runs each downloaded
+# package installer, searches again, and prints what was installed and the installation logs.
+# With a display the person clicks through it; without one the GUI driver clicks. A transcript and a
+# screenshot of every step go to out/demo/; the suite as it ends up is copied to out/demo/suite/.
+# Everything started here is stopped at the end, also on failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 scripts/bootstrap.sh
-interactive=1
-[ -n "${DISPLAY:-}" ] || interactive=0
 . scripts/wine-env.sh
-zorvo_ensure_display
+
+interactive=1
+started_xvfb=""
+if [ -z "${DISPLAY:-}" ]; then
+  interactive=0
+  export DISPLAY=:77
+  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    started_xvfb=$!
+    for _ in $(seq 100); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+fi
+started_wineserver=0
+if ! pgrep -u "$(id -u)" -x wineserver64 >/dev/null 2>&1 && ! pgrep -u "$(id -u)" -x wineserver >/dev/null 2>&1; then
+  started_wineserver=1
+fi
 zorvo_ensure_wineserver
+
+out="$root/out/demo"
+server="$root/build/demo-server"
+work="$(mktemp -d /tmp/zorvo-demo-XXXXXX)"
+suite="$WINEPREFIX/drive_c/Program Files/Zorvo/Kelm"
+road_pid=""
+cleanup() {
+  local status=$?
+  [ -n "$road_pid" ] && kill "$road_pid" 2>/dev/null
+  # The sample suite lies where the installer (and its tests) look for suites: keep a copy, then go.
+  if [ -d "$suite" ]; then rm -rf "$out/suite"; cp -r "$suite" "$out/suite" && rm -rf "$suite"; fi
+  scripts/road-server.sh stop "$server"
+  rm -rf "$work"
+  [ "$started_wineserver" = 1 ] && wineserver -k 2>/dev/null
+  [ -n "$started_xvfb" ] && kill "$started_xvfb" 2>/dev/null
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 jobs="$(nproc)"
 # The shipped i686 programs, and the same programs for x86_64, which this Wine runs on any kernel.
+echo "building (win32, win64) ..."
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs" --target ZorvoWebUpdate guidriver_cli >/dev/null
+  cmake --build --preset "$preset" -j"$jobs" --target ZorvoWebUpdate UpgradeSetup pkgtool road_cli >/dev/null
 done
 run_tree=build/win64
 if [ "${ZORVO_WINE32:-0}" = 1 ]; then run_tree=build/win32; fi
 
-out="$root/out/demo"
 rm -rf "$out" && mkdir -p "$out"
-say() { printf '%s\n' "$*" | tee -a "$out/transcript.txt"; }
+scripts/road-server.sh start "$server"
+. "$server/server.txt"
+echo "nginx serves $www on http://127.0.0.1:$port/"
 
-# A sample suite installation on drive C: of the Wine prefix.
-suite="$WINEPREFIX/drive_c/Kelm"
-rm -rf "$suite" && mkdir -p "$suite/Prg" "$suite/Set" "$suite/Upgrade"
-cp "$run_tree/client/ZorvoWebUpdate.exe" "$suite/Prg/"
-: >"$suite/Set/Kelm.dat"
-printf 'DATAPATH=C:\\Kelm\\Data\r\n' >"$suite/Set/Datapath.ini"
-say "suite: C:\\Kelm\\Prg\\ZorvoWebUpdate.exe (from $run_tree)"
+win() { echo "Z:$(echo "$1" | tr / '\\')"; }
+bin="$root/$run_tree"
+args=(--client "$(win "$bin/client/ZorvoWebUpdate.exe")" --installer "$(win "$bin/installer/UpgradeSetup.exe")"
+      --pkgtool "$(win "$bin/tools/pkgtool/pkgtool.exe")" --www "$(win "$www")" --url "http://127.0.0.1:$port/"
+      --suite 'C:\Program Files\Zorvo\Kelm' --work "$(win "$work")" --shots "$(win "$out")")
+[ "$interactive" = 1 ] && args+=(--interactive)
 
-driver() { wine "$root/$run_tree/tools/guidriver/guidriver.exe" "$@" 2>/dev/null; }
-say "start: ZorvoWebUpdate.exe /AGE=Wage /BLD=00002.00002.00000.00001"
-(cd "$suite/Prg" && setsid wine ZorvoWebUpdate.exe /AGE=Wage /BLD=00002.00002.00000.00001 \
-  </dev/null >"$out/client.log" 2>&1 &)
-if ! driver wait "Zorvo web update" 60000; then
-  say "the client's window did not appear"; exit 1
-fi
-say "window: Zorvo web update"
-driver controls "Zorvo web update" | tee -a "$out/transcript.txt"
-driver screenshot "Zorvo web update" 'Z:'"$(echo "$out/client-start.bmp" | tr / '\\')"
-convert "$out/client-start.bmp" "$out/client-start.png" && rm "$out/client-start.bmp"
-say "screenshot: out/demo/client-start.png"
+# Wine programs write to files, never to a pipe someone waits on; the transcript is followed live.
+wine "$bin/tools/road/road.exe" "${args[@]}" </dev/null >"$out/transcript.txt" 2>"$out/wine.log" &
+road_pid=$!
+tail -n +1 --pid="$road_pid" -f "$out/transcript.txt"
+road_status=0
+wait "$road_pid" || road_status=$?
+road_pid=""
 
-if [ "$interactive" = 1 ]; then
-  say "the window is yours; close it to end"
-  while driver wait "Zorvo web update" 1000; do sleep 1; done
-else
-  pkill -f ZorvoWebUpdate.exe || true
-fi
-say "done"
+for bmp in "$out"/*.bmp; do
+  [ -e "$bmp" ] || continue
+  convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
+done
+echo
+echo "screenshots: $(cd "$out" && ls ./*.png 2>/dev/null | wc -l) in out/demo/; transcript: out/demo/transcript.txt"
+exit "$road_status"
