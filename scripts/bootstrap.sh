@@ -43,11 +43,15 @@ if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
   $SUDO locale-gen >/dev/null
 fi
 
-# nginx and tinyproxy are started by the tests on their own ports; the system services stay off.
-for svc in nginx tinyproxy; do
-  if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now "$svc" >/dev/null 2>&1 || true; fi
-  $SUDO pkill -x "$svc" >/dev/null 2>&1 || true
-done
+# nginx and tinyproxy are started by the tests on their own ports; the system services that the
+# installation may have started are stopped once, right after installing them.
+if [ ${#missing[@]} -gt 0 ]; then
+  for svc in nginx tinyproxy; do
+    if printf '%s\n' "${missing[@]}" | grep -q "^$svc"; then
+      $SUDO service "$svc" stop >/dev/null 2>&1 || true
+    fi
+  done
+fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/wine-env.sh"
