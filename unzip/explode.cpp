@@ -2,6 +2,7 @@
 // and matches over a 4096- or 8192-byte dictionary, decoded into the core's 32768-byte window.
 #include "unzip/explode.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -143,14 +144,15 @@ template <bool kLiteralTree, unsigned kLowDistanceBits>
 bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                  unsigned bd, unsigned& w, bool& nothingFlushed, int32_t& remaining) {
   const uint8_t* const start = state.InBuf + state.InPos;
-  const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - kFastInputMargin);
+  // As an index: near the start of a short input the limit lies before the buffer.
+  const std::ptrdiff_t inLimit = state.InLast + 1 - kFastInputMargin;
   const uint8_t* in = start;
   uint64_t bitbuf = state.BitBuf;
   unsigned bitcount = state.BitCount;
   uint8_t* const win = state.Window;
   bool ok = true;
 
-  while (in <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
+  while (in - state.InBuf <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;

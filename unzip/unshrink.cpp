@@ -1,5 +1,6 @@
 // Method 1 (shrinking): LZW with codes of 9 to 13 bits, raised and partially cleared by the control
 // code 256. All tables live inside the core's 32768-byte window, so output leaves in 767-byte blocks.
+#include <cstddef>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -204,12 +205,13 @@ struct Decoder {
   // whole bytes go back to InBuf. Returns -1 when the careful loop has to go on, else a result.
   int FastCodes() {
     const uint8_t* const start = state.InBuf + state.InPos;
-    const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - 8);
+    // As an index: near the start of a short input the limit lies before the buffer.
+    const std::ptrdiff_t inLimit = state.InLast + 1 - 8;
     const uint8_t* in = start;
     uint64_t bitbuf = state.BitBuf;
     unsigned bitcount = state.BitCount;
     int result = -1;
-    while (in <= inLimit && codeSize <= bitsLeft) {
+    while (in - state.InBuf <= inLimit && codeSize <= bitsLeft) {
       if (bitcount < 2 * kMaxCodeSize) {
         uint64_t v;
         std::memcpy(&v, in, 8);
