@@ -177,8 +177,8 @@ LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
           SetFocus(target);
         }
       } else if (HWND redirected = static_cast<HWND>(RemovePropW(hwnd, L"ZorvoFocusRedirected"));
-                 redirected && GetFocus() == redirected) {
-        // The focus already went where the label points.
+                 redirected && (GetFocus() == redirected || IsChild(redirected, GetFocus()))) {
+        // The focus already went where the label points (or into it: a combo box's edit).
       } else if (HWND next = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0)) {
         SetFocus(next);
       }
@@ -214,8 +214,13 @@ LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_ACTIVATE:
-      if (auto* window = dynamic_cast<platform::ui::Window*>(self); window && LOWORD(wParam) != WA_INACTIVE)
+      if (auto* window = dynamic_cast<platform::ui::Window*>(self); window && LOWORD(wParam) != WA_INACTIVE) {
+        // The system's own activation (which focuses the window) first, so that a focus the form's
+        // handler sets stays.
+        const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
         window->Activated();
+        return result;
+      }
       break;
     default:
       break;

@@ -171,6 +171,41 @@ TEST_F(InstallerE2e, RejectedTargetLeavesTheWindowIdle) {
   EXPECT_TRUE(process_.Running());
 }
 
+// The window's own keys: the labels' access keys move the focus, Esc closes the window.
+TEST_F(InstallerE2e, AccessKeysAndEscape) {
+  ASSERT_TRUE(process_.Start(exe_, ""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  const DWORD thread = GetWindowThreadProcessId(form, nullptr);
+  auto focused = [thread] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(thread, &info);
+    return info.hwndFocus;
+  };
+  // Sent to the window: Wine's dialog manager looks for the access key only after the control that
+  // receives the key, without wrapping around, unless the window itself receives it.
+  auto pressAlt = [&](wchar_t letter) {
+    PostMessageW(form, WM_SYSCHAR, letter, static_cast<LPARAM>(1u << 29));
+    Sleep(500);
+  };
+  HWND install = Button(form, "&Instalovat");
+  for (int i = 0; i < 50 && focused() != install; ++i) Sleep(100);
+  EXPECT_EQ(focused(), install) << "the install button has the focus at start";
+  HWND tmpCombo = nullptr;
+  for (const auto& c : guidriver::ListControls(form))
+    if (c.className == "ComboBox" && c.hwnd != GetParent(TargetEdit(form))) tmpCombo = c.hwnd;
+  pressAlt(L't');
+  EXPECT_EQ(focused(), tmpCombo) << "Alt+T: the temporary folder list, though it is no tab stop";
+  pressAlt(L'u');
+  EXPECT_EQ(focused(), TargetEdit(form)) << "Alt+U: the target folder; focus on " << guidriver::ClassName(focused()) << " \"" << guidriver::WindowText(focused()) << "\"";
+
+  PostMessageW(focused(), WM_KEYDOWN, VK_ESCAPE, 0);
+  DWORD code = 1;
+  ASSERT_TRUE(process_.Wait(kStepMs, &code)) << "Esc closes the window";
+  EXPECT_EQ(code, 0u);
+}
+
 TEST_F(InstallerE2e, FailedEntryAnsweredNoWithEnter) {
   // A package whose first entry is damaged, made by the packaging tool.
   std::string zip = zipwriter::BuildZip({{"bad.exe", "damaged data", {2013, 9, 9, 10, 42, 0}, false},
