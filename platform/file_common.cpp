@@ -1,12 +1,26 @@
 #include "platform/files.h"
 
-// Whole-file helpers on top of File, the same for both backends.
+// The parts of File that are the same for both backends: ownership of the handle, and whole-file helpers.
 namespace platform {
 namespace {
 void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
 }
 }  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), error_(std::move(other.error_)) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    error_ = std::move(other.error_);
+    other.handle_ = -1;
+  }
+  return *this;
+}
 
 bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error) {
   File f;
