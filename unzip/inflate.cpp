@@ -196,12 +196,13 @@ int FastCodes(const FastTables& ft) {
   unsigned bitcount = state.BitCount;
   const uint8_t* const start = state.InBuf + state.InPos;
   const uint8_t* in = start;
-  const uint8_t* const inLimit = state.InBuf + (state.InLast + 1 - kFastInputMargin);
+  // An index, not a pointer: with little input left the limit lies before the buffer.
+  const long inLimit = static_cast<long>(state.InLast) + 1 - kFastInputMargin;
   uint8_t* const win = state.Window;
   unsigned pos = state.WindowPos;
   int result = kFastContinue;
 
-  while (in <= inLimit && pos < kWindowSize - kMaxMatch) {
+  while (in - state.InBuf <= inLimit && pos < kWindowSize - kMaxMatch) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
