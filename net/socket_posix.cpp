@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "net/socket.h"
+#include "net/socket_addresses.h"
 
 namespace net {
 namespace {
@@ -43,28 +44,13 @@ WaitResult Wait(intptr_t handle, short events, int milliseconds, SocketError& er
 }  // namespace
 
 bool ResolveHost(const std::string& host, int port, std::vector<Endpoint>& endpoints, SocketError& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  int rc = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+  int rc = LookUpEndpoints(host, port, endpoints);
   if (rc != 0) {
     error.kind = SocketErrorKind::Resolve;
     error.code = rc;
     error.text = gai_strerror(rc);
     return false;
   }
-  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
-    if (ai->ai_addrlen > sizeof(Endpoint::address)) continue;
-    Endpoint e;
-    std::memcpy(e.address, ai->ai_addr, ai->ai_addrlen);
-    e.length = static_cast<int>(ai->ai_addrlen);
-    char text[NI_MAXHOST] = "";
-    getnameinfo(ai->ai_addr, ai->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
-    e.text = text;
-    endpoints.push_back(std::move(e));
-  }
-  freeaddrinfo(list);
   return true;
 }
 
