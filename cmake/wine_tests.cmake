@@ -12,3 +12,14 @@ function(zorvo_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
 endfunction()
+
+# zorvo_add_server_fixture(NAME fixture SCRIPT script DIR dir LABEL label [ARGS ...]): the CTest
+# fixture <fixture> whose tests <fixture>_start and <fixture>_stop run "bash script start|stop dir"
+# around the tests that require it.
+function(zorvo_add_server_fixture)
+  cmake_parse_arguments(F "" "NAME;SCRIPT;DIR;LABEL" "ARGS" ${ARGN})
+  add_test(NAME ${F_NAME}_start COMMAND bash ${F_SCRIPT} start ${F_DIR} ${F_ARGS})
+  add_test(NAME ${F_NAME}_stop COMMAND bash ${F_SCRIPT} stop ${F_DIR})
+  set_tests_properties(${F_NAME}_start PROPERTIES FIXTURES_SETUP ${F_NAME} LABELS ${F_LABEL})
+  set_tests_properties(${F_NAME}_stop PROPERTIES FIXTURES_CLEANUP ${F_NAME} LABELS ${F_LABEL})
+endfunction()

@@ -40,7 +40,7 @@ cleanup() {
   [ -n "$road_pid" ] && kill "$road_pid" 2>/dev/null
   # The sample suite lies where the installer (and its tests) look for suites: keep a copy, then go.
   if [ -d "$suite" ]; then rm -rf "$out/suite"; cp -r "$suite" "$out/suite" && rm -rf "$suite"; fi
-  scripts/road-server.sh stop "$server"
+  scripts/web-root.sh stop "$server"
   rm -rf "$work"
   [ "$started_wineserver" = 1 ] && wineserver -k 2>/dev/null
   [ -n "$started_xvfb" ] && kill "$started_xvfb" 2>/dev/null
@@ -60,7 +60,7 @@ run_tree=build/win64
 if [ "${ZORVO_WINE32:-0}" = 1 ]; then run_tree=build/win32; fi
 
 rm -rf "$out" && mkdir -p "$out"
-scripts/road-server.sh start "$server"
+scripts/web-root.sh start "$server"
 . "$server/server.txt"
 echo "nginx serves $www on http://127.0.0.1:$port/"
 
