@@ -15,4 +15,10 @@ bool RunningUnderWine() {
 #endif
 }
 
+std::string WinePath(std::string linuxPath) {
+  for (char& c : linuxPath)
+    if (c == '/') c = '\\';
+  return "Z:" + linuxPath;
+}
+
 }  // namespace test

@@ -5,20 +5,15 @@
 
 #include "client/util_kit.h"
 #include "guidriver.h"
+#include "tests/support/wine.h"
 
 namespace {
 
-// Start-up under Wine is slow on emulated machines; these are upper bounds, not expectations.
-constexpr DWORD kStartMs = 180000;
-constexpr DWORD kStepMs = 60000;
+using test::kStartMs;
+using test::kStepMs;
+using test::WinePath;
 
-std::string WindowsPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
-
-const std::string kBuiltExe = WindowsPath(ZORVO_BINARY_DIR "/client/ZorvoWebUpdate.exe");
+const std::string kBuiltExe = WinePath(ZORVO_BINARY_DIR "/client/ZorvoWebUpdate.exe");
 
 class ClientE2e : public ::testing::Test {
  protected:
@@ -144,8 +139,8 @@ TEST_F(ClientE2e, MainWindowSecondCopyAndClose) {
   EXPECT_EQ(bars, 1);
   EXPECT_NE(GetFileAttributesW(guidriver::Widen(suite_ + "\\Upgrade").c_str()), INVALID_FILE_ATTRIBUTES);
 
-  CreateDirectoryW(guidriver::Widen(WindowsPath(ZORVO_BINARY_DIR "/screenshots")).c_str(), nullptr);
-  const std::string shot = WindowsPath(ZORVO_BINARY_DIR "/screenshots/client_main_window.bmp");
+  CreateDirectoryW(guidriver::Widen(WinePath(ZORVO_BINARY_DIR "/screenshots")).c_str(), nullptr);
+  const std::string shot = WinePath(ZORVO_BINARY_DIR "/screenshots/client_main_window.bmp");
   EXPECT_TRUE(guidriver::Screenshot(main, shot)) << shot;
 
   // A second copy ends at once without a window and brings the first back from the task bar.

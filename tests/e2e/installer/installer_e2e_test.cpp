@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "guidriver.h"
+#include "tests/support/wine.h"
 #include "tools/pkgtool/zip_writer.h"
 
 namespace {
 
-constexpr DWORD kStartMs = 180000;
-constexpr DWORD kStepMs = 60000;
+using test::kStartMs;
+using test::kStepMs;
+using test::WinePath;
 
-std::string WindowsPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
-
-const std::string kBuiltSetup = WindowsPath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
-const std::string kPkgTool = WindowsPath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
-const std::string kShots = WindowsPath(ZORVO_BINARY_DIR "/tests/e2e/installer/");
+const std::string kBuiltSetup = WinePath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
+const std::string kPkgTool = WinePath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
+const std::string kShots = WinePath(ZORVO_BINARY_DIR "/tests/e2e/installer/");
 
 std::wstring W(const std::string& s) { return guidriver::Widen(s); }
 

@@ -1,5 +1,5 @@
 // The road of one update through the real programs under Wine, against nginx on loopback (CTest
-// fixture scripts/road-server.sh): every step is checked as it happens.
+// fixture scripts/web-root.sh): every step is checked as it happens.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "road.h"
+#include "tests/support/wine.h"
 
 namespace {
 
-std::string WindowsPath(std::string unixPath) {
-  for (char& c : unixPath)
-    if (c == '/') c = '\\';
-  return "Z:" + unixPath;
-}
+using test::WinePath;
 
 // "key=value" lines of the server fixture's info file.
 std::string InfoValue(const std::string& text, const std::string& key) {
@@ -151,20 +148,20 @@ class Checks : public road::Observer {
 };
 
 TEST(Road, OneUpdateFromPublishingToTheInstallationLog) {
-  const std::string info = road::ReadFileText(WindowsPath(ROAD_SERVER_INFO));
+  const std::string info = road::ReadFileText(WinePath(ROAD_SERVER_INFO));
   const std::string port = InfoValue(info, "port");
   ASSERT_FALSE(port.empty()) << "no web server: " << info;
 
   road::Setup setup;
-  setup.client = WindowsPath(ZORVO_BINARY_DIR "/client/ZorvoWebUpdate.exe");
-  setup.installer = WindowsPath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
-  setup.pkgtool = WindowsPath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
-  setup.www = WindowsPath(InfoValue(info, "www")) + "\\";
+  setup.client = WinePath(ZORVO_BINARY_DIR "/client/ZorvoWebUpdate.exe");
+  setup.installer = WinePath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
+  setup.pkgtool = WinePath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
+  setup.www = WinePath(InfoValue(info, "www")) + "\\";
   setup.rootUrl = "http://127.0.0.1:" + port + "/";
   // Where the installer looks for the suite by itself, so that its proposal is checked too.
   setup.suite = "C:\\Program Files\\Zorvo\\Kelm\\";
-  setup.work = WindowsPath(ROAD_WORK_DIR) + "\\";
-  setup.shots = WindowsPath(ROAD_WORK_DIR "/../screenshots") + "\\";
+  setup.work = WinePath(ROAD_WORK_DIR) + "\\";
+  setup.shots = WinePath(ROAD_WORK_DIR "/../screenshots") + "\\";
   CreateDirectoryW(guidriver::Widen(setup.shots).c_str(), nullptr);
 
   Checks checks(setup);

@@ -13,11 +13,11 @@ namespace {
 using platform::headless::Dialogs;
 using unzip_test::BuildZip;
 using unzip_test::Deflated;
+using unzip_test::kMissing;
 using unzip_test::ReadFileOrMissing;
 using unzip_test::Stored;
 using unzip_test::WriteFile;
 
-const char kMissing[] = "<missing>";
 const std::string kQuestion = "\rPřejete si pokračovat dalším souborem  ?";
 
 TEST(MaskSelects, Rules) {

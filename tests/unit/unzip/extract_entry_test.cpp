@@ -12,11 +12,10 @@ namespace {
 
 using unzip_test::BuildZip;
 using unzip_test::Deflated;
+using unzip_test::kMissing;
 using unzip_test::ReadFileOrMissing;
 using unzip_test::Stored;
 using unzip_test::WriteFile;
-
-const char kMissing[] = "<missing>";
 
 // Text that compresses only partly, so that deflated entries span many input refills.
 std::string Text(size_t n) {

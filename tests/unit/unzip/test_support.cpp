@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "unzip/crc32.h"
+#include "unzip/extract_archive.h"
 
 namespace unzip_test {
 namespace {
@@ -270,7 +271,7 @@ std::string ScratchFolder::Native(const std::string& relative) const {
 
 std::string ReadFileOrMissing(const std::string& path) {
   std::string content;
-  if (!platform::ReadWholeFile(path, content)) return "<missing>";
+  if (!platform::ReadWholeFile(path, content)) return kMissing;
   return content;
 }
 
@@ -286,6 +287,38 @@ std::string FixturesFolder() {
   if (p.size() > 1 && p[0] == '\\') p = "Z:" + p;
 #endif
   return p;
+}
+
+// The table's rows: | # | name | bytes | CRC-32 | SHA-256 | what it is |
+std::vector<PlainFile> ManifestPlainFiles() {
+  std::string manifest = ReadFileOrMissing(FixturesFolder() + "MANIFEST.md");
+  std::vector<PlainFile> files;
+  std::istringstream lines(manifest);
+  std::string line;
+  bool inTable = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("## ", 0) == 0) inTable = line == "## Plain contents";
+    if (!inTable || line.rfind("| ", 0) != 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    std::string cell;
+    while (std::getline(row, cell, '|')) cells.push_back(cell);
+    if (cells.size() < 4 || cells[0].find_first_not_of(" 0123456789") != std::string::npos) continue;
+    auto trim = [](std::string s) {
+      s.erase(0, s.find_first_not_of(" `"));
+      s.erase(s.find_last_not_of(" `") + 1);
+      return s;
+    };
+    files.push_back({trim(cells[1]), std::stoul(trim(cells[2])), static_cast<uint32_t>(std::stoul(trim(cells[3]), nullptr, 16))});
+  }
+  return files;
+}
+
+int32_t ExtractFixture(const std::string& archive, const ScratchFolder& dir) {
+  bool stop = false;
+  int32_t errors = 0;
+  unzip::ExtractArchive(FixturesFolder() + archive, "*.*", dir.Path(), stop, errors);
+  return errors;
 }
 
 }  // namespace unzip_test

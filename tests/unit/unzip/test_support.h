@@ -85,8 +85,20 @@ class ScratchFolder {
   std::string native_;
 };
 
-std::string ReadFileOrMissing(const std::string& path);  // "<missing>" when it cannot be read
+inline constexpr char kMissing[] = "<missing>";
+std::string ReadFileOrMissing(const std::string& path);  // kMissing when it cannot be read
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string FixturesFolder();  // Windows path text of the shared fixtures, ending in a backslash
+
+// A row of the "Plain contents" table of the shared fixtures' MANIFEST.md: the files every fixture
+// archive holds.
+struct PlainFile {
+  std::string name;
+  size_t bytes;
+  uint32_t crc;
+};
+std::vector<PlainFile> ManifestPlainFiles();
+// Extracts every entry of a shared fixture archive into dir; the error count of the run.
+int32_t ExtractFixture(const std::string& archive, const ScratchFolder& dir);
 
 }  // namespace unzip_test
