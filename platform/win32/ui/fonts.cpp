@@ -13,14 +13,14 @@ HFONT FontHandle(const platform::ui::Font& font) {
   static std::map<Key, HFONT> fonts;
   const Key key{font.face, font.height, font.bold, font.italic};
   if (auto found = fonts.find(key); found != fonts.end()) return found->second;
-  LOGFONTW spec{};
-  spec.lfHeight = -font.height;  // character height, as the form designs give it
-  spec.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
-  spec.lfItalic = font.italic ? TRUE : FALSE;
-  spec.lfCharSet = EASTEUROPE_CHARSET;
-  spec.lfQuality = DEFAULT_QUALITY;
-  lstrcpynW(spec.lfFaceName, Widen(font.face).c_str(), LF_FACESIZE);
-  HFONT handle = CreateFontIndirectW(&spec);
+  LOGFONTW logFont{};
+  logFont.lfHeight = -font.height;  // character height, as the form designs give it
+  logFont.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+  logFont.lfItalic = font.italic ? TRUE : FALSE;
+  logFont.lfCharSet = EASTEUROPE_CHARSET;
+  logFont.lfQuality = DEFAULT_QUALITY;
+  lstrcpynW(logFont.lfFaceName, Widen(font.face).c_str(), LF_FACESIZE);
+  HFONT handle = CreateFontIndirectW(&logFont);
   fonts.emplace(key, handle);
   return handle;
 }

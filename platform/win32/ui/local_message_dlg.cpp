@@ -59,8 +59,8 @@ class QuestionBox : public win32::ui::ModalDialog {
                RECT{textLeft, kMargin, textLeft + text.cx, kMargin + text.cy});
 
     std::vector<std::pair<int, std::string>> shown;
-    for (const ButtonSpec& spec : kButtons)
-      if (buttons_ & ButtonBit(spec.result)) shown.emplace_back(spec.result, spec.caption);
+    for (const ButtonSpec& button : kButtons)
+      if (buttons_ & ButtonBit(button.result)) shown.emplace_back(button.result, button.caption);
     if (buttons_ & 1u) shown.emplace_back(kHelpId, "&Help");
     int buttonWidth = kMinButtonWidth;
     for (const auto& button : shown) buttonWidth = std::max<int>(buttonWidth, MeasureText(button.second, 1000).cx + 16);
