@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64
-  xvfb x11-apps x11-utils imagemagick xauth
+  xvfb x11-apps x11-utils imagemagick xauth fonts-liberation
   libgtest-dev googletest
   nginx-light tinyproxy
   clang libclang-rt-14-dev libfuzzer-14-dev
