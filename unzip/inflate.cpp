@@ -29,6 +29,9 @@ constexpr unsigned kMaxMatch = 258;
 // The fast loop runs only while this many input bytes remain in InBuf: one symbol pair needs at most 48
 // bits, so no refill can fall inside it and refills keep their exact stream positions.
 constexpr int kFastInputMargin = 16;
+// A pass of the fast loop with this much window room left writes up to three literals and a match (or
+// four literals) without a flush check; closer to the end it takes one symbol at a time.
+constexpr unsigned kFastOutputMargin = 3 + kMaxMatch;
 
 struct TablePair {
   HuffmanEntry* literals = nullptr;
@@ -101,8 +104,9 @@ constexpr int kFastContinue = -1;
 // Flat decoding tables for the hot loop, built from the same code lengths as the HuffmanEntry tables:
 // every code decodes to the same symbol, only the shape differs (a wider first level, 32-bit entries
 // that carry the extra-bit count, sub-tables as offsets). Codes the set does not contain are invalid.
-// Entry: bits 0-7 code bits at this level; 8-11 extra bits (or sub-table index bits); 12-15 kind;
-// 16-31 literal, base value or sub-table offset.
+// Entry: bits 0-7 bits to drop (a base entry counts its extra bits in, so one shift consumes the whole
+// code); 8-11 code bits of a base entry (or sub-table index bits); 12-15 kind; 16-31 literal, base value
+// or sub-table offset.
 enum : uint32_t { kFastLiteral = 0x1000, kFastEnd = 0x2000, kFastSub = 0x4000, kFastInvalid = 0x8000 };
 constexpr unsigned kFastLiteralBits = 11;
 constexpr unsigned kFastDistanceBits = 8;
@@ -112,8 +116,7 @@ constexpr size_t kFastDistanceSize = (1u << kFastDistanceBits) + 32 * (1u << (15
 
 struct FastTables {
   uint32_t literals[kFastLiteralSize];
-  uint32_t distances[kFastDistanceSize];
-  bool hasDistances;
+  uint32_t distances[kFastDistanceSize];  // all invalid when the block has no distance code
 };
 
 uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
@@ -121,10 +124,11 @@ uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
     if (symbol < 256) return kFastLiteral | symbol << 16 | bits;
     if (symbol == 256) return kFastEnd | bits;
     if (symbol >= 286) return kFastInvalid;
-    return uint32_t{kLengthBases[symbol - 257]} << 16 | uint32_t{kLengthExtra[symbol - 257]} << 8 | bits;
+    const unsigned i = symbol - 257;
+    return uint32_t{kLengthBases[i]} << 16 | bits << 8 | (bits + kLengthExtra[i]);
   }
   if (symbol >= 30) return kFastInvalid;
-  return uint32_t{kDistanceBases[symbol]} << 16 | uint32_t{kDistanceExtra[symbol]} << 8 | bits;
+  return uint32_t{kDistanceBases[symbol]} << 16 | bits << 8 | (bits + kDistanceExtra[symbol]);
 }
 
 // Lengths come from a successful BuildHuffmanTable (none above 16, not over-subscribed).
@@ -188,9 +192,15 @@ inline uint32_t FastLookup(const uint32_t* table, unsigned mainBits, uint64_t& b
   return e;
 }
 
+// Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits.
+inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
+  return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
+}
+
 // The hot loop: a 64-bit bit buffer refilled 8 bytes at a time from InBuf, used only while no refill
-// and no window flush can fall inside a symbol. Leaves the core's bit state as the careful loop expects
-// (whole unread bytes handed back to InBuf). Returns kFastContinue, 0 (end of block) or 4.
+// can fall inside a symbol; window flushes happen at the same symbols as in the careful loop. Leaves the
+// core's bit state as the careful loop expects (whole unread bytes handed back to InBuf). Returns
+// kFastContinue or the result of the block (end of block, bad data, write error).
 int FastCodes(const FastTables& ft) {
   uint64_t bitbuf = state.BitBuf;
   unsigned bitcount = state.BitCount;
@@ -202,31 +212,42 @@ int FastCodes(const FastTables& ft) {
   unsigned pos = state.WindowPos;
   int result = kFastContinue;
 
-  while (in - state.InBuf <= inLimit && pos < kWindowSize - kMaxMatch) {
+  while (in - state.InBuf <= inLimit) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
 
     const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
     uint32_t e = ft.literals[bitbuf & literalMask];
-    // Up to three literals per refill: each takes at most 15 of the 56 bits.
-    for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      e = ft.literals[bitbuf & literalMask];
+    // Near the window's end one symbol goes at a time, and the window is flushed where it fills.
+    const bool roomy = pos < kWindowSize - kFastOutputMargin;
+    if (roomy) {
+      // Up to three literals per refill: each takes at most 15 of the 56 bits.
+      for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
+        win[pos++] = static_cast<uint8_t>(e >> 16);
+        e = ft.literals[bitbuf & literalMask];
+      }
+      if (e & kFastLiteral) continue;
     }
-    if (e & kFastLiteral) continue;
     if (e & kFastSub) {
       bitbuf >>= kFastLiteralBits;
       bitcount -= kFastLiteralBits;
       e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-      if (e & kFastLiteral) {
-        bitbuf >>= e & 0xFF;
-        bitcount -= e & 0xFF;
-        win[pos++] = static_cast<uint8_t>(e >> 16);
-        continue;
+    }
+    if (e & kFastLiteral) {
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
+      if (pos == kWindowSize) {
+        if (!FlushWindow(kWindowSize)) {
+          result = unzip_WriteError;
+          break;
+        }
+        pos = 0;
       }
+      continue;
     }
     if (e & (kFastEnd | kFastInvalid)) {
       if (e & kFastInvalid) {
@@ -244,26 +265,26 @@ int FastCodes(const FastTables& ft) {
       bitcount |= 56;
     }
     {
-      unsigned n = e & 0xFF, x = (e >> 8) & 0xF;
-      bitbuf >>= n;
-      unsigned length = (e >> 16) + static_cast<unsigned>(bitbuf & ((1u << x) - 1));
-      bitbuf >>= x;
-      bitcount -= n + x;
-      if (!ft.hasDistances) {
-        result = unzip_ZipFileError;
-        break;
-      }
+      unsigned length = BaseValue(e, bitbuf);
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
       e = FastLookup(ft.distances, kFastDistanceBits, bitbuf, bitcount);
       if (e & kFastInvalid) {
         result = unzip_ZipFileError;
         break;
       }
-      n = e & 0xFF;
-      x = (e >> 8) & 0xF;
-      bitbuf >>= n;
-      unsigned dist = (e >> 16) + static_cast<unsigned>(bitbuf & ((1u << x) - 1));
-      bitbuf >>= x;
-      bitcount -= n + x;
+      unsigned dist = BaseValue(e, bitbuf);
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      if (!roomy) {
+        state.WindowPos = static_cast<uint16_t>(pos);
+        if (!CopyMatch(length, (pos - dist) & (kWindowSize - 1))) {
+          result = unzip_WriteError;
+          break;
+        }
+        pos = state.WindowPos;
+        continue;
+      }
 
       uint8_t* d = win + pos;
       if (dist <= pos) {
@@ -279,7 +300,11 @@ int FastCodes(const FastTables& ft) {
           } while (k < length);
         } else {
           unsigned step = dist;
-          if (dist < 8) {
+          if (dist == 1) {
+            // A run of one byte: whole words of it, no byte-to-byte dependency.
+            const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
+            for (; k < length; k += 8) std::memcpy(d + k, &run, 8);
+          } else if (dist < 8) {
             // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
             // bytes, then continue in chunks from that distance.
             while (step < 8) step += dist;
@@ -314,8 +339,11 @@ int FastCodes(const FastTables& ft) {
 int32_t InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
                      const FastTables& ft) {
   while (!state.Abort && !state.EndOfInput) {
-    int fast = FastCodes(ft);
-    if (fast != kFastContinue) return fast;
+    // Between the fast loop's last pass and the next refill only careful steps remain.
+    if (state.InLast + 1 - state.InPos >= kFastInputMargin) {
+      int fast = FastCodes(ft);
+      if (fast != kFastContinue) return fast;
+    }
 
     const HuffmanEntry* e = DecodeSymbol(tl, bl);
     if (!e) return unzip_ZipFileError;
@@ -398,7 +426,6 @@ int32_t InflateFixed() {
   if (!fixedFastBuilt) {
     BuildFastTable(lengths, 288, true, kFastLiteralBits, fixedFast.literals);
     BuildFastTable(distanceLengths, 30, false, kFastDistanceBits, fixedFast.distances);
-    fixedFast.hasDistances = true;
     fixedFastBuilt = true;
   }
   return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
@@ -473,8 +500,8 @@ int32_t InflateDynamic() {
   if (r > 1) return unzip_ZipFileError;
   static FastTables fast;  // one extraction at a time: the tables of the running block
   BuildFastTable(lengths, nl, true, kFastLiteralBits, fast.literals);
-  fast.hasDistances = t.distances != nullptr;
-  if (fast.hasDistances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
+  if (t.distances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
+  else std::fill(fast.distances, fast.distances + (1u << kFastDistanceBits), uint32_t{kFastInvalid});
   return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
 }
 
