@@ -190,6 +190,37 @@ TEST(Inflate, MatchCopiesAcrossTheWindow) {
   EXPECT_EQ(o.content, p2);
 }
 
+TEST(Inflate, LiteralsAndALongMatchJustBeforeTheWindowEnd) {
+  // Runs of 258 leave the output at 32509; three literals and one more 258-byte match then cross the
+  // window's end, which must be flushed in between. Plenty of input follows, so the fast path is taken.
+  BitWriter w;
+  std::string plain;
+  {
+    FixedBlockWriter f(w, true);
+    f.Literal('a');
+    plain += 'a';
+    for (int i = 0; i < 126; ++i) {
+      f.Match(258, 1);
+      plain.append(258, 'a');
+    }
+    for (char c : std::string("bcd")) {
+      f.Literal(static_cast<uint8_t>(c));
+      plain += c;
+    }
+    f.Match(258, 1);
+    plain.append(258, 'd');
+    for (int i = 0; i < 40000; ++i) {
+      char c = static_cast<char>('A' + i % 23);
+      f.Literal(static_cast<uint8_t>(c));
+      plain += c;
+    }
+    f.End();
+  }
+  Outcome o = Inflate(w.Take(), plain);
+  EXPECT_EQ(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, plain);
+}
+
 TEST(Inflate, DistanceBeforeTheFirstOutputGivesZeros) {
   BitWriter w;
   FixedBlockWriter f(w, true);
