@@ -7,6 +7,7 @@
 
 #include "unzip/decoders.h"
 #include "unzip/extraction_state.h"
+#include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
 #include "unzip/result_codes.h"
 
@@ -88,15 +89,7 @@ bool CopyMatch(unsigned length, unsigned source, unsigned& w, bool& nothingFlush
     } else if (source > w) {
       std::memmove(dst, win + source, chunk);  // ahead in the circular window: a forward copy
     } else {
-      // Overlapping: the bytes repeat with period w - source; doubling block copies give the same
-      // bytes as a byte-by-byte copy.
-      unsigned period = w - source;
-      std::memcpy(dst, win + source, period);
-      for (unsigned done = period; done < chunk;) {
-        unsigned n = done < chunk - done ? done : chunk - done;
-        std::memcpy(dst + done, dst, n);
-        done += n;
-      }
+      CopyRepeating(dst, w - source, chunk);
     }
     source += chunk;
     w += chunk;
@@ -108,15 +101,6 @@ bool CopyMatch(unsigned length, unsigned source, unsigned& w, bool& nothingFlush
     }
   }
   return true;
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap64(v);
-#endif
-  return v;
 }
 
 // The longest match (66 + 255) plus the 8-byte blocks a copy may write beyond it.
@@ -207,13 +191,7 @@ bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, un
     for (; k < length; k += 8) std::memcpy(dst + k, dst + k - step, 8);
     w += length;
   }
-  unsigned back = bitcount >> 3;
-  if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
-  in -= back;
-  bitcount -= back * 8;
-  state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
-  state.BitCount = static_cast<uint8_t>(bitcount);
-  state.InPos = static_cast<int16_t>(in - state.InBuf);
+  ReturnUnreadBytes(in, start, bitbuf, bitcount);
   return ok;
 }
 

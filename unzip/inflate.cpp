@@ -6,6 +6,7 @@
 
 #include "unzip/decoders.h"
 #include "unzip/extraction_state.h"
+#include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
 #include "unzip/result_codes.h"
 
@@ -88,15 +89,6 @@ bool CopyMatch(unsigned length, unsigned source) {
     }
   }
   return true;
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  v = __builtin_bswap64(v);
-#endif
-  return v;
 }
 
 constexpr int kFastContinue = -1;
@@ -325,13 +317,7 @@ int FastCodes(const FastTables& ft) {
       pos += length;
     }
   }
-  unsigned back = bitcount >> 3;
-  if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
-  in -= back;
-  bitcount -= back * 8;
-  state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
-  state.BitCount = static_cast<uint8_t>(bitcount);
-  state.InPos = static_cast<int16_t>(in - state.InBuf);
+  ReturnUnreadBytes(in, start, bitbuf, bitcount);
   state.WindowPos = static_cast<uint16_t>(pos);
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include "unzip/decoders.h"
 #include "unzip/extraction_state.h"
+#include "unzip/fast_paths.h"
 #include "unzip/result_codes.h"
 
 namespace unzip {
@@ -81,14 +82,7 @@ struct Output {
       } else if (source >= w) {
         std::memmove(dst, win + source, chunk);  // ahead in the circular dictionary: a forward copy
       } else {
-        // Overlapping: the bytes repeat with period w - source, as a byte-by-byte copy gives them.
-        unsigned period = w - source;
-        std::memcpy(dst, win + source, period);
-        for (unsigned done = period; done < chunk;) {
-          unsigned n = done < chunk - done ? done : chunk - done;
-          std::memcpy(dst + done, dst, n);
-          done += n;
-        }
+        CopyRepeating(dst, w - source, chunk);
       }
       source += chunk;
       length -= chunk;

@@ -5,6 +5,7 @@
 
 #include "unzip/decoders.h"
 #include "unzip/extraction_state.h"
+#include "unzip/fast_paths.h"
 #include "unzip/result_codes.h"
 
 namespace unzip {
@@ -238,13 +239,7 @@ struct Decoder {
       }
       if (result >= 0) break;
     }
-    unsigned back = bitcount >> 3;
-    if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
-    in -= back;
-    bitcount -= back * 8;
-    state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
-    state.BitCount = static_cast<uint8_t>(bitcount);
-    state.InPos = static_cast<int16_t>(in - state.InBuf);
+    ReturnUnreadBytes(in, start, bitbuf, bitcount);
     return result;
   }
 
