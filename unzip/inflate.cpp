@@ -204,13 +204,20 @@ int FastCodes(const FastTables& ft) {
   unsigned pos = state.WindowPos;
   int result = kFastContinue;
 
-  while (in - state.InBuf <= inLimit) {
+  const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
+  uint32_t e = 0;
+  // Starts a pass: refills the bit buffer and looks up the entry of its first symbol; false once the
+  // input margin is reached.
+  auto nextPass = [&] {
+    if (in - state.InBuf > inLimit) return false;
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
+    e = ft.literals[bitbuf & literalMask];
+    return true;
+  };
 
-    const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
-    uint32_t e = ft.literals[bitbuf & literalMask];
+  for (bool more = nextPass(); more;) {
     // Near the window's end one symbol goes at a time, and the window is flushed where it fills.
     const bool roomy = pos < kWindowSize - kFastOutputMargin;
     if (roomy) {
@@ -221,7 +228,10 @@ int FastCodes(const FastTables& ft) {
         win[pos++] = static_cast<uint8_t>(e >> 16);
         e = ft.literals[bitbuf & literalMask];
       }
-      if (e & kFastLiteral) continue;
+      if (e & kFastLiteral) {
+        more = nextPass();
+        continue;
+      }
     }
     if (e & kFastSub) {
       bitbuf >>= kFastLiteralBits;
@@ -239,6 +249,7 @@ int FastCodes(const FastTables& ft) {
         }
         pos = 0;
       }
+      more = nextPass();
       continue;
     }
     if (e & (kFastEnd | kFastInvalid)) {
@@ -275,9 +286,12 @@ int FastCodes(const FastTables& ft) {
           break;
         }
         pos = state.WindowPos;
+        more = nextPass();
         continue;
       }
 
+      // The next pass's first lookup goes ahead of the copy, clear of its branches.
+      more = nextPass();
       uint8_t* d = win + pos;
       if (dist <= pos) {
         // Chunks may run up to 15 bytes past the match; those bytes are older history (or the zeros of an

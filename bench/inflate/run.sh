@@ -19,33 +19,39 @@ ours_bin="$build/bench/inflate/bench_unzip_decode"
 peer_bin="$build/bench/inflate/bench_peer_decode"
 zipcli="$build/tools/zipcli/zipcli"
 
-# Best of three wall-clock runs of a command, as MB/s of $total output bytes.
-rate() {
-  python3 - "$total" "$@" <<'PY'
+# Every figure is the best of five rounds, and the rounds go round-robin over all commands, so that a
+# slow spell of this machine falls on every tool alike instead of on whichever ran during it. A command
+# marked "prints" reports its own MB/s; the others are timed here on $total output bytes, with their
+# setup (emptying the output folder) outside the timing.
+python3 - "$total" "$work/figures.txt" <<PY
 import subprocess, sys, time
-total = int(sys.argv[1]); cmd = sys.argv[2]
-best = None
-for _ in range(3):
-    setup = sys.argv[3] if len(sys.argv) > 3 else None
-    if setup:
-        subprocess.run(setup, shell=True, check=True)
-    t = time.perf_counter()
-    subprocess.run(cmd, shell=True, check=True, stdout=subprocess.DEVNULL)
-    d = time.perf_counter() - t
-    best = d if best is None or d < best else best
-print("%.1f" % (total / 1e6 / best))
+total = int(sys.argv[1])
+x = "$work/x"
+commands = [
+    ("ours", "prints", "'$ours_bin' decode '$zip' /dev/null", None),
+    ("zlib", "prints", "'$peer_bin' zlib '$zip'", None),
+    ("libdeflate", "prints", "'$peer_bin' libdeflate '$zip'", None),
+    ("bsdtar_o", "timed", "bsdtar -xOf '$zip' > /dev/null", None),
+    ("sevenz_t", "timed", "7zz t '$zip' > /dev/null", None),
+    ("ours_x", "timed", "'$zipcli' extract '$zip' '%s'" % x, "rm -rf '%s'" % x),
+    ("bsdtar_x", "timed", "mkdir -p '%s' && bsdtar -xf '$zip' -C '%s'" % (x, x), "rm -rf '%s'" % x),
+    ("sevenz_x", "timed", "7zz x '$zip' -o'%s' -y > /dev/null" % x, "rm -rf '%s'" % x),
+]
+best = {}
+for _ in range(5):
+    for name, kind, cmd, setup in commands:
+        if setup:
+            subprocess.run(setup, shell=True, check=True)
+        t = time.perf_counter()
+        out = subprocess.run(cmd, shell=True, check=True, stdout=subprocess.PIPE, text=True).stdout
+        rate = float(out) if kind == "prints" else total / 1e6 / (time.perf_counter() - t)
+        best[name] = max(best.get(name, 0.0), rate)
+with open(sys.argv[2], "w") as f:
+    for name, _, _, _ in commands:
+        f.write("%s=%.1f\n" % (name, best[name]))
 PY
-}
+. "$work/figures.txt"
 
-ours=$("$ours_bin" decode "$zip" /dev/null)
-zlib=$("$peer_bin" zlib "$zip")
-libdeflate=$("$peer_bin" libdeflate "$zip")
-bsdtar_o=$(rate "bsdtar -xOf '$zip' > /dev/null")
-sevenz_t=$(rate "7zz t '$zip' > /dev/null")
-
-ours_x=$(rate "'$zipcli' extract '$zip' '$work/x'" "rm -rf '$work/x'")
-bsdtar_x=$(rate "mkdir -p '$work/x' && bsdtar -xf '$zip' -C '$work/x'" "rm -rf '$work/x'")
-sevenz_x=$(rate "7zz x '$zip' -o'$work/x' -y > /dev/null" "rm -rf '$work/x'")
 rm -rf "$work/x"
 /usr/bin/time -o "$work/peak.txt" -f '%M' "$zipcli" extract "$zip" "$work/x" >/dev/null 2>&1
 peak_kb=$(tail -1 "$work/peak.txt")
@@ -69,7 +75,7 @@ printf '%-36s %10s %14s\n' "7zz x" "$sevenz_x" "$(ratio "$sevenz_x" "$ours_x")"
 echo
 echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (byte-wise table)"
 echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"
-echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (figures are wall clock, best of 3)"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (figures are wall clock, best of 5 round-robin rounds)"
 
 # Our decoder built with MinGW and run under Wine: i686 (what ships), and x86_64 for a Wine that cannot
 # run 32-bit programs on this kernel.
