@@ -79,8 +79,9 @@ bool File::Open(const std::string& path, Mode mode) {
     error_ = ErrorFromErrno(errno, native);
     return false;
   }
+  // Opening a folder for writing fails by itself; for reading it succeeds and is refused here.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (mode == Mode::Read && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     error_ = ErrorFromErrno(EISDIR, native);
     return false;
@@ -232,9 +233,9 @@ bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
   std::string native = NativePath(path);
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return false;
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & 0x01) ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
-  return chmod(native.c_str(), mode) == 0;
+  const mode_t old = st.st_mode & 07777;
+  const mode_t mode = (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
+  return mode == old || chmod(native.c_str(), mode) == 0;
 }
 
 uint32_t FileAttributesAt(const std::string& path) {
