@@ -137,6 +137,7 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
   state.Window = windowStorage;
 
   if (!state.ArchiveFile.Open(archivePath, platform::File::Mode::Read)) return Leave(unzip_ReadError);
+  DiscardReadAhead();  // the local header is read into InBuf's own bytes
   const uint8_t* h = state.InBuf;
   if (headerOffset < 0 || !state.ArchiveFile.Seek(headerOffset) ||
       state.ArchiveFile.Read(state.InBuf, kLocalHeaderSize) != kLocalHeaderSize ||

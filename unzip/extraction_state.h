@@ -25,7 +25,11 @@ using KeyStateProbe = std::function<bool(int16_t virtualKey)>;
 void SetKeyStateProbe(KeyStateProbe probe);
 
 struct ExtractionState {
-  uint8_t InBuf[kInBufSize];
+  uint8_t OwnInBuf[kInBufSize];
+  // The kInBufSize bytes of the last refill: read in place in the read-ahead, or kept in OwnInBuf
+  // (before the first refill of an entry, at the archive's tail) with the same bytes a buffer of its own
+  // would hold.
+  uint8_t* InBuf = OwnInBuf;
   int16_t InPos;
   int32_t InLast;              // -1: empty, the next read refills
   ProgressReceiver NotifyWindow;
@@ -53,7 +57,7 @@ extern const uint16_t MaskBits[17];
 
 void FillInputBuffer();
 // FillInputBuffer reads ahead of the archive position; whoever moves ArchiveFile (a seek, a direct read)
-// discards what was read ahead.
+// discards what was read ahead. InBuf keeps its bytes.
 void DiscardReadAhead();
 void PumpMessages();
 void ReportProgress();

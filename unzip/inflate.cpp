@@ -1,7 +1,6 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -123,54 +122,58 @@ uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
   return uint32_t{kDistanceBases[symbol]} << 16 | bits << 8 | (bits + kDistanceExtra[symbol]);
 }
 
-// Lengths come from a successful BuildHuffmanTable (none above 16, not over-subscribed).
+// The canonical code after a given one of the same length, both bit-reversed (as they are read).
+unsigned NextReversedCode(unsigned reversed, unsigned len) {
+  unsigned bit = 1u << (len - 1);
+  while (reversed & bit) bit >>= 1;
+  return bit ? (reversed & (bit - 1)) + bit : 0;
+}
+
+// Lengths come from a successful BuildHuffmanTable (none above 16, not over-subscribed); n is at most 288.
 void BuildFastTable(const uint16_t* lengths, unsigned n, bool literalSet, unsigned mainBits, uint32_t* table) {
-  unsigned count[kMaxCodeLength + 1] = {}, next[kMaxCodeLength + 2] = {};
+  unsigned count[kMaxCodeLength + 1] = {}, start[kMaxCodeLength + 2] = {};
   for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
   count[0] = 0;
-  for (unsigned len = 1, code = 0; len <= kMaxCodeLength; ++len) next[len] = code = (code + count[len - 1]) << 1;
-  auto reversed = [](unsigned code, unsigned len) {
-    static const auto kReverse8 = [] {
-      std::array<uint8_t, 256> t{};
-      for (unsigned i = 0; i < 256; ++i)
-        for (unsigned b = 0; b < 8; ++b) t[i] |= static_cast<uint8_t>(((i >> b) & 1u) << (7 - b));
-      return t;
-    }();
-    return (unsigned{kReverse8[code & 0xFF]} << 8 | kReverse8[(code >> 8) & 0xFF]) >> (16 - len);
-  };
-  const unsigned mainSize = 1u << mainBits, mainMask = mainSize - 1;
-  std::fill(table, table + mainSize, uint32_t{kFastInvalid});
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) start[len + 1] = start[len] + count[len];
+  // Symbols in canonical order: by code length, then by symbol.
+  uint16_t sorted[288];
+  for (unsigned s = 0; s < n; ++s)
+    if (lengths[s] != 0) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+  const unsigned total = start[kMaxCodeLength];
 
-  // The longest code under each first-level prefix sizes its sub-table.
-  unsigned char longest[1u << kFastLiteralBits] = {};
-  unsigned codes[kMaxCodeLength + 2];
-  std::copy(next, next + kMaxCodeLength + 2, codes);
-  for (unsigned s = 0; s < n; ++s) {
-    unsigned len = lengths[s];
-    if (len <= mainBits) continue;
-    unsigned prefix = reversed(codes[len]++, len) & mainMask;
-    if (len > longest[prefix]) longest[prefix] = static_cast<unsigned char>(len);
+  // The first level grows by doubling: after length len, its first 2^len entries hold every code up to
+  // that length (and invalid entries elsewhere), and a copy of them extends it to the next length.
+  table[0] = kFastInvalid;
+  unsigned i = 0, reversed = 0;
+  for (unsigned len = 1; len <= mainBits; ++len) {
+    std::memcpy(table + (1u << (len - 1)), table, (1u << (len - 1)) * sizeof *table);
+    for (unsigned k = 0; k < count[len]; ++k, ++i) {
+      table[reversed] = FastEntry(literalSet, sorted[i], len);
+      reversed = NextReversedCode(reversed, len);
+    }
   }
-  unsigned subNext = mainSize;
-  for (unsigned s = 0; s < n; ++s) {
-    unsigned len = lengths[s];
-    if (len == 0) continue;
-    unsigned rev = reversed(next[len]++, len);
-    if (len <= mainBits) {
-      uint32_t e = FastEntry(literalSet, s, len);
-      for (unsigned i = rev; i < mainSize; i += 1u << len) table[i] = e;
-      continue;
+
+  // Longer codes go to sub-tables under their first mainBits bits. Codes sharing those bits are
+  // neighbours in canonical order, so the last of them is the longest and sizes the sub-table.
+  const unsigned mainMask = (1u << mainBits) - 1;
+  unsigned subNext = 1u << mainBits;
+  while (i < total) {
+    const unsigned prefix = reversed & mainMask;
+    unsigned longest = lengths[sorted[i]];
+    for (unsigned j = i, r = reversed; j < total && (r & mainMask) == prefix; ++j) {
+      longest = lengths[sorted[j]];
+      r = NextReversedCode(r, longest);
     }
-    unsigned prefix = rev & mainMask;
-    if (!(table[prefix] & kFastSub)) {
-      unsigned subBits = longest[prefix] - mainBits;
-      std::fill(table + subNext, table + subNext + (1u << subBits), uint32_t{kFastInvalid});
-      table[prefix] = kFastSub | subNext << 16 | subBits << 8 | mainBits;
-      subNext += 1u << subBits;
+    const unsigned subBits = longest - mainBits, base = subNext;
+    std::fill(table + base, table + base + (1u << subBits), uint32_t{kFastInvalid});
+    table[prefix] = kFastSub | base << 16 | subBits << 8 | mainBits;
+    subNext += 1u << subBits;
+    for (; i < total && (reversed & mainMask) == prefix; ++i) {
+      const unsigned len = lengths[sorted[i]], subLen = len - mainBits;
+      const uint32_t e = FastEntry(literalSet, sorted[i], subLen);
+      for (unsigned k = reversed >> mainBits; k < (1u << subBits); k += 1u << subLen) table[base + k] = e;
+      reversed = NextReversedCode(reversed, len);
     }
-    unsigned start = table[prefix] >> 16, subBits = (table[prefix] >> 8) & 0xF, subLen = len - mainBits;
-    uint32_t e = FastEntry(literalSet, s, subLen);
-    for (unsigned i = rev >> mainBits; i < (1u << subBits); i += 1u << subLen) table[start + i] = e;
   }
 }
 
@@ -293,15 +296,19 @@ int FastCodes(const FastTables& ft) {
       // The next pass's first lookup goes ahead of the copy, clear of its branches.
       more = nextPass();
       uint8_t* d = win + pos;
-      if (dist <= pos) {
-        // Chunks may run up to 15 bytes past the match; those bytes are older history (or the zeros of an
-        // unwritten window) and are put back afterwards.
+      const unsigned src = (pos - dist) & (kWindowSize - 1);
+      // Chunks of 16 bytes copy in order while the source lies behind the output, or in the older part of
+      // the circular window (or before the first output: zeros) at least a chunk ahead of it.
+      if (dist <= pos || (dist <= kWindowSize - 16 && src + length <= kWindowSize)) {
+        // Chunks may run up to 15 bytes past the match (and read as far past the window's end, into its
+        // slack); the bytes past the match are older history and are put back afterwards.
         uint8_t after[16];
         std::memcpy(after, d + length, 16);
         unsigned k = 0;
-        if (dist >= 16) {
+        if (dist >= 16 || dist > pos) {
+          const uint8_t* s = win + src;
           do {
-            std::memcpy(d + k, d + k - dist, 16);
+            std::memcpy(d + k, s + k, 16);
             k += 16;
           } while (k < length);
         } else {
@@ -320,13 +327,8 @@ int FastCodes(const FastTables& ft) {
         }
         std::memcpy(d + length, after, 16);
       } else {
-        // Reaches into the older part of the circular window (or before the first output: zeros).
-        unsigned src = (pos - dist) & (kWindowSize - 1);
-        if (src + length <= kWindowSize) {
-          std::memmove(d, win + src, length);
-        } else {
-          for (unsigned k = 0; k < length; ++k) d[k] = win[(src + k) & (kWindowSize - 1)];
-        }
+        // The source wraps around the window's end, or comes within a chunk of the output.
+        for (unsigned k = 0; k < length; ++k) d[k] = win[(src + k) & (kWindowSize - 1)];
       }
       pos += length;
     }

@@ -15,14 +15,24 @@ const uint16_t MaskBits[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0
 namespace {
 
 // Read-ahead under the 2048-byte refills: the same bytes reach InBuf at the same refills, with one
-// system call per 64 KiB instead of one per refill.
+// system call per 64 KiB instead of one per refill, and whole refills are not even copied.
 struct ReadAhead {
   uint8_t data[65536];
   size_t pos = 0, end = 0;
 } readAhead;
 
-long long ReadInput(uint8_t* buffer, size_t count) {
+// Moves InBuf's bytes into its own storage before the read-ahead under them is overwritten.
+void HoldInBuf() {
+  if (state.InBuf == state.OwnInBuf) return;
+  std::memcpy(state.OwnInBuf, state.InBuf, kInBufSize);
+  state.InBuf = state.OwnInBuf;
+}
+
+// Points InBuf at the next refill's bytes; returns their count (below kInBufSize only at the archive's
+// end), or 0 or less when nothing could be read, with InBuf's bytes left as they were.
+long long NextRefill() {
   if (readAhead.pos == readAhead.end) {
+    HoldInBuf();
     // No further ahead than the refills can still ask for (they stop past the compressed size and its
     // slack), in whole refills, so that small entries do not read 64 KiB each.
     int64_t wanted = int64_t{state.CompressedSize} + 2 - state.BytesRead + kInBufSize;
@@ -34,15 +44,25 @@ long long ReadInput(uint8_t* buffer, size_t count) {
     readAhead.pos = 0;
     readAhead.end = static_cast<size_t>(got);
   }
-  size_t take = readAhead.end - readAhead.pos < count ? readAhead.end - readAhead.pos : count;
-  std::memcpy(buffer, readAhead.data + readAhead.pos, take);
-  readAhead.pos += take;
-  return static_cast<long long>(take);
+  const size_t available = readAhead.end - readAhead.pos;
+  if (available >= kInBufSize) {
+    state.InBuf = readAhead.data + readAhead.pos;
+    readAhead.pos += kInBufSize;
+    return kInBufSize;
+  }
+  // A short refill overwrites the front of the buffer; the bytes behind stay from before.
+  HoldInBuf();
+  std::memcpy(state.InBuf, readAhead.data + readAhead.pos, available);
+  readAhead.pos += available;
+  return static_cast<long long>(available);
 }
 
 }  // namespace
 
-void DiscardReadAhead() { readAhead.pos = readAhead.end = 0; }
+void DiscardReadAhead() {
+  HoldInBuf();
+  readAhead.pos = readAhead.end = 0;
+}
 
 void FillInputBuffer() {
   // Two bytes of slack: bit readers look ahead up to 16 bits past the end of their data.
@@ -54,7 +74,7 @@ void FillInputBuffer() {
   }
   PumpMessages();
   ReportProgress();
-  long long count = ReadInput(state.InBuf, kInBufSize);
+  long long count = NextRefill();
   if (count <= 0) {
     // The previous contents count as input; the decoder stops at its next look at EndOfInput.
     count = kInBufSize;

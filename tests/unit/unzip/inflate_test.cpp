@@ -221,6 +221,48 @@ TEST(Inflate, LiteralsAndALongMatchJustBeforeTheWindowEnd) {
   EXPECT_EQ(o.content, plain);
 }
 
+TEST(Inflate, MatchesIntoTheOlderPartOfTheWindow) {
+  // Matches whose source lies ahead of the output in the circular window: in the older pass, or before
+  // the first output (zeros). Sources that wrap around the window's end, lie less than 16 bytes ahead,
+  // exactly 16 ahead and overlapping the output, or far ahead; plenty of input follows, so the fast path
+  // takes them.
+  struct Match {
+    unsigned length, distance;
+  };
+  const struct {
+    unsigned firstPass;  // literals before the matches
+    std::vector<Match> matches;
+  } cases[] = {
+      {32768, {{258, 100}, {258, 32768}, {100, 32760}, {3, 32753}, {40, 32752}, {258, 20000}, {17, 32767}}},
+      {1, {{258, 300}, {40, 32760}, {100, 32752}}},
+  };
+  for (const auto& c : cases) {
+    BitWriter w;
+    std::string plain;
+    {
+      FixedBlockWriter f(w, true);
+      for (unsigned i = 0; i < c.firstPass; ++i) {
+        char b = static_cast<char>(i * 7 % 251 + 1);
+        f.Literal(static_cast<uint8_t>(b));
+        plain += b;
+      }
+      for (const Match& m : c.matches) {
+        f.Match(m.length, m.distance);
+        for (unsigned i = 0; i < m.length; ++i)
+          plain += plain.size() >= m.distance ? plain[plain.size() - m.distance] : '\0';
+      }
+      for (int i = 0; i < 4000; ++i) {
+        f.Literal('x');
+        plain += 'x';
+      }
+      f.End();
+    }
+    Outcome o = Inflate(w.Take(), plain);
+    EXPECT_EQ(o.code, unzip_Ok) << c.firstPass;
+    EXPECT_EQ(o.content, plain) << c.firstPass;
+  }
+}
+
 TEST(Inflate, DistanceBeforeTheFirstOutputGivesZeros) {
   BitWriter w;
   FixedBlockWriter f(w, true);
