@@ -177,16 +177,6 @@ void BuildFastTable(const uint16_t* lengths, unsigned n, bool literalSet, unsign
   }
 }
 
-inline uint32_t FastLookup(const uint32_t* table, unsigned mainBits, uint64_t& bitbuf, unsigned& bitcount) {
-  uint32_t e = table[bitbuf & ((1u << mainBits) - 1)];
-  if (e & kFastSub) {
-    bitbuf >>= mainBits;
-    bitcount -= mainBits;
-    e = table[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-  }
-  return e;
-}
-
 // Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits.
 inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
   return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
@@ -236,48 +226,57 @@ int FastCodes(const FastTables& ft) {
         continue;
       }
     }
-    if (e & kFastSub) {
-      bitbuf >>= kFastLiteralBits;
-      bitcount -= kFastLiteralBits;
-      e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-    }
-    if (e & kFastLiteral) {
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      if (pos == kWindowSize) {
-        if (!FlushWindow(kWindowSize)) {
-          result = unzip_WriteError;
-          break;
-        }
-        pos = 0;
+    if (e & (kFastSub | kFastLiteral | kFastEnd | kFastInvalid)) {  // anything but a length
+      if (e & kFastSub) {
+        bitbuf >>= kFastLiteralBits;
+        bitcount -= kFastLiteralBits;
+        e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
       }
-      more = nextPass();
-      continue;
-    }
-    if (e & (kFastEnd | kFastInvalid)) {
-      if (e & kFastInvalid) {
-        result = unzip_ZipFileError;
-      } else {
+      if (e & kFastLiteral) {
         bitbuf >>= e & 0xFF;
         bitcount -= e & 0xFF;
-        result = unzip_Ok;
+        win[pos++] = static_cast<uint8_t>(e >> 16);
+        if (pos == kWindowSize) {
+          if (!FlushWindow(kWindowSize)) {
+            result = unzip_WriteError;
+            break;
+          }
+          pos = 0;
+        }
+        more = nextPass();
+        continue;
       }
-      break;
+      if (e & (kFastEnd | kFastInvalid)) {
+        if (e & kFastInvalid) {
+          result = unzip_ZipFileError;
+        } else {
+          bitbuf >>= e & 0xFF;
+          bitcount -= e & 0xFF;
+          result = unzip_Ok;
+        }
+        break;
+      }
     }
-    if (bitcount < 48) {  // after literals: room for the longest length and distance pair
-      bitbuf |= Load64(in) << bitcount;
-      in += (63 - bitcount) >> 3;
-      bitcount |= 56;
-    }
+    // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
+    // count, which saves a branch; a pass still takes at most 14 bytes.
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
+    bitcount |= 56;
     {
       unsigned length = BaseValue(e, bitbuf);
       bitbuf >>= e & 0xFF;
       bitcount -= e & 0xFF;
-      e = FastLookup(ft.distances, kFastDistanceBits, bitbuf, bitcount);
-      if (e & kFastInvalid) {
-        result = unzip_ZipFileError;
-        break;
+      e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
+      if (e & (kFastSub | kFastInvalid)) {
+        if (e & kFastSub) {
+          bitbuf >>= kFastDistanceBits;
+          bitcount -= kFastDistanceBits;
+          e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
+        }
+        if (e & kFastInvalid) {
+          result = unzip_ZipFileError;
+          break;
+        }
       }
       unsigned dist = BaseValue(e, bitbuf);
       bitbuf >>= e & 0xFF;
