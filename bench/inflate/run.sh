@@ -87,11 +87,14 @@ if command -v wine >/dev/null; then
     cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null 2>&1 &&
       cmake --build "$tree" --target bench_unzip_decode -j2 >/dev/null 2>&1 || { echo "$arch: build failed"; continue; }
-    if "$root/scripts/wine-run.sh" "$tree/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
-         >"$work/wine-$arch.out" 2>"$work/wine-$arch.err" && [ -s "$work/wine-$arch.out" ]; then
+    wine_status=0
+    "$root/scripts/wine-run.sh" "$tree/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
+      >"$work/wine-$arch.out" 2>"$work/wine-$arch.err" || wine_status=$?
+    if [ "$wine_status" = 0 ] && [ -s "$work/wine-$arch.out" ]; then
       echo "$arch under Wine, ours decode: $(tr -d '\r' < "$work/wine-$arch.out") MB/s"
     else
-      echo "$arch under Wine: did not run ($(head -c 160 "$work/wine-$arch.err" | tr -d '\r' | tr '\n' ' '))"
+      # A Wine without its 32-bit half (see the bootstrap's ZORVO_WINE32) cannot start i686 programs.
+      echo "$arch under Wine: did not run (exit $wine_status: $(head -c 160 "$work/wine-$arch.err" | tr -d '\r' | tr '\n' ' '))"
     fi
   done
 fi
