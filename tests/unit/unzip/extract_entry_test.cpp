@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "test_support.h"
@@ -121,6 +127,31 @@ TEST_F(ExtractEntryTest, DamagedDataLeavesNoFile) {
     EXPECT_EQ(ReadFileOrMissing(dir_ / "cut.txt"), kMissing);
   }
 }
+
+#if !defined(_WIN32)
+// Targets that take no more than 40000 bytes (this process's file size limit, for the moment): the
+// window flush of the stored copy and of the inflater's fast loop both report it, and nothing stays.
+TEST_F(ExtractEntryTest, FailedWriteGives2AndLeavesNoFile) {
+  const std::string big = Text(100000);
+  Archive({Stored("s.txt", big), Deflated("d.txt", big)});
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = 40000;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  const int32_t stored = Extract(0, "s.txt");
+  const int32_t deflated = Extract(1, "d.txt");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(stored, unzip_WriteError);
+  EXPECT_EQ(deflated, unzip_WriteError);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "s.txt"), kMissing);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "d.txt"), kMissing);
+  EXPECT_FALSE(state.InUse);
+}
+#endif
 
 TEST_F(ExtractEntryTest, ProgressAndAbort) {
   const std::string big = Text(300000);
