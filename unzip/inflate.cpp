@@ -26,8 +26,9 @@ const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5,
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr unsigned kMaxMatch = 258;
-// The fast loop runs only while this many input bytes remain in InBuf: one symbol pair needs at most 48
-// bits, so no refill can fall inside it and refills keep their exact stream positions.
+// The fast loop starts a pass only while this many input bytes remain in InBuf: a pass loads twice (at
+// most 14 bytes taken, every 8-byte load inside InBuf), so no refill can fall inside it and refills keep
+// their exact stream positions.
 constexpr int kFastInputMargin = 16;
 // A pass of the fast loop with this much window room left writes up to three literals and a match (or
 // four literals) without a flush check; closer to the end it takes one symbol at a time.
