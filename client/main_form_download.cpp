@@ -4,7 +4,7 @@
 
 #include "client/index_file.h"
 #include "client/main_form.h"
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 #include "client/texts.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"

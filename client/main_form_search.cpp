@@ -3,7 +3,7 @@
 
 #include "client/index_file.h"
 #include "client/main_form.h"
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
 #include "platform/dialogs.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 #include "installer/file_errors.h"
 #include "installer/form1.h"
 #include "installer/payload_list.h"

@@ -25,7 +25,7 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
 fi
 started_wineserver=0
-if ! pgrep -u "$(id -u)" -x wineserver64 >/dev/null 2>&1 && ! pgrep -u "$(id -u)" -x wineserver >/dev/null 2>&1; then
+if ! wineserver -k0 </dev/null >/dev/null 2>&1; then
   started_wineserver=1
 fi
 zorvo_ensure_wineserver

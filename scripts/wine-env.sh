@@ -22,7 +22,8 @@ zorvo_ensure_wineserver() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
   fi
-  if ! pgrep -u "$(id -u)" -x "wineserver64" >/dev/null 2>&1 && ! pgrep -u "$(id -u)" -x wineserver >/dev/null 2>&1; then
+  # Signal 0 asks this prefix's server whether it is alive; other prefixes may have servers of their own.
+  if ! wineserver -k0 </dev/null >/dev/null 2>&1; then
     setsid wineserver -p </dev/null >/dev/null 2>&1
     setsid wine wineboot </dev/null >/dev/null 2>&1
   fi

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 #include "installer/configuration.h"
 #include "installer/split_join.h"
 #include "platform/files.h"

@@ -11,7 +11,7 @@ namespace {
 
 std::string Fixture(const std::string& name) {
   std::string content;
-  EXPECT_TRUE(platform::ReadWholeFile(std::string(ZORVO_SOURCE_DIR "/../shared/fixtures/plain/") + name, content))
+  EXPECT_TRUE(platform::ReadWholeFile(std::string(ZORVO_SOURCE_DIR "/tests/fixtures/plain/") + name, content))
       << name;
   return content;
 }

@@ -1,6 +1,6 @@
 // Package names, file layout, the package status file and the installation log, on real files
 // (natively and, in the MinGW tree, through the system's profile calls under Wine).
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 
 #include <gtest/gtest.h>
 

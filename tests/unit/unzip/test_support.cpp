@@ -280,7 +280,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 std::string FixturesFolder() {
-  std::string p = ZORVO_SOURCE_DIR "/../shared/fixtures/";
+  std::string p = ZORVO_SOURCE_DIR "/tests/fixtures/";
 #ifdef _WIN32
   for (char& c : p)
     if (c == '/') c = '\\';

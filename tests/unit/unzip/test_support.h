@@ -88,7 +88,7 @@ class ScratchFolder {
 inline constexpr char kMissing[] = "<missing>";
 std::string ReadFileOrMissing(const std::string& path);  // kMissing when it cannot be read
 void WriteFile(const std::string& path, const std::string& bytes);
-std::string FixturesFolder();  // Windows path text of the shared fixtures, ending in a backslash
+std::string FixturesFolder();  // Windows path text of tests/fixtures, ending in a backslash
 
 // A row of the "Plain contents" table of the shared fixtures' MANIFEST.md: the files every fixture
 // archive holds.

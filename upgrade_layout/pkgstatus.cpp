@@ -1,4 +1,4 @@
-#include "client/pkgstatus/pkgstatus.h"
+#include "upgrade_layout/pkgstatus.h"
 
 #include <cstdio>
 
