@@ -8,6 +8,7 @@
 #include "upgrade_layout/pkgstatus.h"
 #include "installer/file_errors.h"
 #include "installer/form1.h"
+#include "installer/install_transaction.h"
 #include "installer/payload_list.h"
 #include "installer/split_join.h"
 #include "installer/texts.h"
@@ -33,6 +34,15 @@ std::string AsFolder(const std::string& text) {
 }
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
+
+// Undoes an incomplete install; the sentence for the final warning that says how that went.
+std::string UndoInstall(InstallTransaction& transaction) {
+  InstallTransaction::Unrestored unrestored;
+  if (transaction.RollBack(unrestored)) return texts::kFolderRestored;
+  std::string note = texts::kFolderNotRestoredBegin + unrestored.target;
+  if (!unrestored.keptAs.empty()) note += texts::kKeptAsBegin + unrestored.keptAs + texts::kKeptAsEnd;
+  return note;
+}
 
 // Leaves the busy state however the work in between ends, unless the flow already did.
 class BusyGuard {
@@ -87,6 +97,10 @@ void TForm1::BitBtnOKClick() {
 
   EnterBusyState();
   BusyGuard busy([this] { LeaveBusyState(); });
+  InstallTransaction transaction;
+  // Set once every payload entry has been offered to the engine; a failed install that got there was
+  // completed by the user's choice to go on, any other failed install is undone.
+  bool ranToEnd = false;
   try {
     if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
 
@@ -125,7 +139,7 @@ void TForm1::BitBtnOKClick() {
         // nothing installed; such a file fails as an archive without an end record.
         if (!unzip::IsZipArchive(tempArchive)) throw unzip::ArchiveError(-1, unzip::ArchiveErrorText(-1));
         if (PayloadList.empty()) {
-          unzip::ExtractArchive(tempArchive, "*.*", installTarget, stop, errorCount);
+          unzip::ExtractArchive(tempArchive, "*.*", installTarget, stop, errorCount, {}, &transaction);
         } else {
           for (const PayloadEntry& entry : ParsePayloadList(PayloadList)) {
             std::string destination = installTarget;
@@ -133,10 +147,11 @@ void TForm1::BitBtnOKClick() {
               destination += entry.SubFolder;
               if (destination.back() != '\\') destination += '\\';
             }
-            unzip::ExtractArchive(tempArchive, entry.Mask, destination, stop, errorCount);
+            unzip::ExtractArchive(tempArchive, entry.Mask, destination, stop, errorCount, {}, &transaction);
             if (stop) break;
           }
         }
+        ranToEnd = !stop;
         failed = stop || errorCount > 0;
         if (errorCount > 0) errorText = texts::kErrorCountBegin + std::to_string(errorCount) + texts::kErrorCountEnd;
       } catch (const std::exception& e) {
@@ -149,14 +164,20 @@ void TForm1::BitBtnOKClick() {
     if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
   } catch (const std::exception& e) {
     // Nothing above throws by design; should anything, it is reported here and the window stays open.
+    UndoInstall(transaction);
     busy.Leave();
     MessageDlg(e.what(), DialogType::Error);
     return;
   }
+  std::string rollBackNote;
+  if (failed && !ranToEnd)
+    rollBackNote = UndoInstall(transaction);
+  else
+    transaction.Finish();
   busy.Leave();
 
   if (failed) {
-    MessageDlg(texts::kNotCompleted + errorText, DialogType::Warning);
+    MessageDlg(texts::kNotCompleted + errorText + rollBackNote, DialogType::Warning);
   } else {
     if (!WriteInstallStamp(installTarget, inUpgradeFolder)) return;
     MessageDlg(texts::kCompleted, DialogType::Information);

@@ -27,6 +27,11 @@ inline constexpr char kErrorCountBegin[] = "\r(počet chyb = ";
 inline constexpr char kErrorCountEnd[] = ")";
 inline constexpr char kNotCompleted[] = "Instalace nebyla dokončena !";
 inline constexpr char kCompleted[] = "Instalace byla ukončena.";
+// Added to the warning when an incomplete install has been undone.
+inline constexpr char kFolderRestored[] = "\rSložka programu byla vrácena do původního stavu.";
+inline constexpr char kFolderNotRestoredBegin[] = "\rSložku programu se nepodařilo vrátit do původního stavu: ";
+inline constexpr char kKeptAsBegin[] = " (původní soubor je uložen jako ";
+inline constexpr char kKeptAsEnd[] = ")";
 inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
 inline constexpr char kFolderFailedEnd[] = "\"  !";
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cstdio>
+
 // The parts of File that are the same for both backends: ownership of the handle, and whole-file helpers.
 namespace platform {
 namespace {
@@ -49,6 +51,15 @@ bool WriteWholeFile(const std::string& path, std::string_view content, SystemErr
     return false;
   }
   return true;
+}
+
+std::string TemporaryFileName(const std::string& prefix) {
+  // The tick count tells processes apart, the counter the names of one process.
+  static uint32_t counter = 0;
+  const uint32_t mixed = (TickCount() * 2654435761u) ^ (++counter * 40503u);
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(mixed));
+  return prefix + digits + ".tmp";
 }
 
 }  // namespace platform

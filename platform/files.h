@@ -14,6 +14,7 @@ enum : uint32_t {
   kErrorFileNotFound = 2,
   kErrorPathNotFound = 3,
   kErrorAccessDenied = 5,
+  kErrorFileExists = 80,
   kErrorAlreadyExists = 183,
 };
 
@@ -30,8 +31,9 @@ struct LocalTime {
 
 class File {
  public:
-  // CreateWrite replaces an existing file; Append creates a missing one and writes at its end.
-  enum class Mode { Read, CreateWrite, Append };
+  // CreateWrite replaces an existing file; CreateNew fails when the file exists; Append creates a missing
+  // one and writes at its end.
+  enum class Mode { Read, CreateWrite, CreateNew, Append };
 
   File() = default;
   ~File();
@@ -63,6 +65,15 @@ bool DirectoryExists(const std::string& path);
 bool CreateFolder(const std::string& path, SystemError* error = nullptr);  // one level
 bool ForceFolders(const std::string& path, SystemError* error = nullptr);  // with all missing parents
 bool DeleteFileAt(const std::string& path, SystemError* error = nullptr);
+bool RemoveFolder(const std::string& path, SystemError* error = nullptr);  // an empty one
+// Moves a file to a name that no file or folder has yet (fails otherwise); same volume, one step.
+bool RenameFile(const std::string& from, const std::string& to, SystemError* error = nullptr);
+// Puts a file in the place of another one in one step, replacing it. A read-only or busy target is not
+// replaced, as Windows refuses it; natively the read-only refusal is copied.
+bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error = nullptr);
+// A file name for a temporary file: the prefix, eight hex digits that differ from call to call, ".tmp".
+// Short, so that it fits wherever a file of the same folder fits; whether it is free is the caller's test.
+std::string TemporaryFileName(const std::string& prefix);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);

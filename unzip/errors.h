@@ -1,5 +1,5 @@
 #pragma once
-// The two exceptions the engine raises; every other outcome is a result code.
+// The exception the engine raises; every other outcome is a result code.
 #include <stdexcept>
 #include <string>
 
@@ -13,12 +13,6 @@ class ArchiveError : public std::runtime_error {
 
  private:
   int32_t number_;
-};
-
-// A failed extraction's output could not be deleted; carries the system's text for the error.
-class IoError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace unzip

@@ -65,8 +65,10 @@ void ForceFolder(const std::string& path) {
 }
 
 void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
-                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure) {
+                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure,
+                    OutputJournal* journal) {
   EntryList entries;
+  if (journal) journal->WillCreate(targetFolder);
   ForceFolder(targetFolder);
   ListArchiveEntries(archivePath, entries);
   for (const ListedEntry& entry : entries) {
@@ -75,12 +77,15 @@ void ExtractArchive(const std::string& archivePath, const std::string& mask, con
     const bool isFolder = !target.empty() && target.back() == '\\';
     if (!isFolder && !MaskSelects(mask, entry.Name)) continue;
     int32_t code = unzip_Ok;
-    if (LeavesTargetFolder(entry.Name))
+    if (LeavesTargetFolder(entry.Name)) {
       code = unzip_ZipFileError;
-    else if (isFolder)
-      ForceFolder(target);
-    else
-      code = ExtractEntry(archivePath, target, 0, entry.HeaderOffset);
+    } else {
+      if (journal) journal->WillCreate(target);
+      if (isFolder)
+        ForceFolder(target);
+      else
+        code = ExtractEntry(archivePath, target, 0, entry.HeaderOffset, {}, 0, journal);
+    }
     if (code == unzip_Ok) continue;
 
     ++errorCount;

@@ -7,7 +7,6 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "unzip/decoders.h"
-#include "unzip/errors.h"
 
 namespace unzip {
 namespace {
@@ -17,6 +16,9 @@ constexpr size_t kMaxTargetPathBytes = 259;  // the target path buffer holds 260
 constexpr int kLocalHeaderSize = 30;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
+constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
+constexpr uint32_t kReadOnlyAttribute = 0x01;
+constexpr int kTemporaryNameAttempts = 100;
 
 alignas(64) uint8_t windowStorage[kWindowSize + kWindowSlack];
 
@@ -69,6 +71,19 @@ void WalkFolders(const std::string& path) {
     if (platform::SetCurrentFolder(parts[i])) continue;
     if (!platform::CreateFolder(parts[i]) || !platform::SetCurrentFolder(parts[i])) return;
   }
+}
+
+// Creates an empty temporary file beside the target, where it can later take the target's place in one
+// step; leaves the system's error in TargetFile when it cannot.
+bool CreateTemporary(const std::string& target, std::string& temporary) {
+  const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporary = folder + platform::TemporaryFileName("~zu");
+    if (state.TargetFile.Open(temporary, platform::File::Mode::CreateNew)) return true;
+    const uint32_t code = state.TargetFile.LastError().code;
+    if (code != platform::kErrorFileExists && code != platform::kErrorAlreadyExists) return false;
+  }
+  return false;
 }
 
 void SetDosTime(uint32_t dosDateTime) {
@@ -124,7 +139,8 @@ int32_t StoredCopy() {
 }
 
 int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPath, uint16_t attributes,
-                     int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand) {
+                     int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand,
+                     OutputJournal* journal) {
   state.Abort = false;
   if (state.InUse) {
     uint32_t now = platform::TickCount();
@@ -170,11 +186,19 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
   if (platform::Utf8ToAnsi(target).size() > kMaxTargetPathBytes) return Leave(unzip_WriteError);
   const bool isFolder = EndsWithBackslash(target);
   target = Anchored(target);
-  bool created = !isFolder && state.TargetFile.Open(target, platform::File::Mode::CreateWrite);
-  if (!created && (isFolder || state.TargetFile.LastError().code == platform::kErrorPathNotFound)) {
+  if (isFolder) {
     WalkFolders(target);
-    if (isFolder) return Leave(unzip_Ok);
-    created = state.TargetFile.Open(target, platform::File::Mode::CreateWrite);
+    return Leave(unzip_Ok);
+  }
+  // A target that cannot be replaced fails before anything is decoded, as creating it used to.
+  if (const uint32_t existing = platform::FileAttributesAt(target);
+      existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
+    return Leave(unzip_WriteError);
+  std::string temporary;
+  bool created = CreateTemporary(target, temporary);
+  if (!created && state.TargetFile.LastError().code == platform::kErrorPathNotFound) {
+    WalkFolders(target);
+    created = CreateTemporary(target, temporary);
   }
   if (!created) return Leave(unzip_WriteError);
 
@@ -190,10 +214,10 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
     result = RunDecoder(method);
     if (result == unzip_Ok && (state.Flags & kFlagDataDescriptor)) expectedCrc = ReadDescriptorCrc(method);
   } catch (...) {
-    // A message handler threw: no partial output stays; the guard stays set until it goes stale.
+    // A message handler threw: the target stays as it was; the guard stays set until it goes stale.
     state.ArchiveFile.Close();
     state.TargetFile.Close();
-    platform::DeleteFileAt(target);
+    platform::DeleteFileAt(temporary);
     state.Window = nullptr;
     state.NotifyWindow = nullptr;
     throw;
@@ -204,21 +228,19 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
   SetDosTime(dosDateTime);
   state.TargetFile.Close();
 
-  if (result != unzip_Ok) {
-    platform::SystemError error;
-    if (!platform::DeleteFileAt(target, &error)) {
-      Leave(result);
-      state.NotifyWindow = nullptr;
-      throw IoError(error.text);
+  if (result == unzip_Ok && state.Crc != expectedCrc) result = unzip_CrcError;
+  if (result == unzip_Ok) {
+    const bool placed = journal ? journal->Place(temporary, target) : platform::ReplaceFileWith(temporary, target);
+    if (placed) {
+      state.LastPercent = 100;
+      Notify();
+      platform::SetFileAttributesAt(target, attributes);
+    } else {
+      result = unzip_WriteError;  // in use, or made read-only meanwhile
     }
-  } else if (state.Crc == expectedCrc) {
-    state.LastPercent = 100;
-    Notify();
-    platform::SetFileAttributesAt(target, attributes);
-  } else {
-    platform::DeleteFileAt(target);
-    result = unzip_CrcError;
   }
+  // A temporary file that cannot be removed stays behind; the entry still fails with its own code.
+  if (result != unzip_Ok) platform::DeleteFileAt(temporary);
   state.NotifyWindow = nullptr;
   return Leave(result);
 }

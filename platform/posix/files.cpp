@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -71,12 +72,14 @@ bool File::Open(const std::string& path, Mode mode) {
     error_ = ErrorFromErrno(EACCES, native);
     return false;
   }
-  int flags = mode == Mode::Read         ? O_RDONLY
+  int flags = mode == Mode::Read          ? O_RDONLY
               : mode == Mode::CreateWrite ? O_WRONLY | O_CREAT | O_TRUNC
+              : mode == Mode::CreateNew   ? O_WRONLY | O_CREAT | O_EXCL
                                           : O_WRONLY | O_CREAT | O_APPEND;
   int fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = ErrorFromErrno(errno, native);
+    if (errno == EEXIST) error_.code = kErrorFileExists;  // what a new file's creation gives on Windows
     return false;
   }
   // Opening a folder for writing fails by itself; for reading it succeeds and is refused here.
@@ -213,6 +216,45 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
   }
   if (unlink(native.c_str()) != 0) {
     Report(error, ErrorFromErrno(errno, native));
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFolder(const std::string& path, SystemError* error) {
+  std::string native = NativePath(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (rmdir(native.c_str()) != 0) {
+    Report(error, ErrorFromErrno(errno, native));
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, SystemError* error) {
+  const std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
+  if (renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int err = errno;
+  if (err == EINVAL || err == ENOSYS) {
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (link(nativeFrom.c_str(), nativeTo.c_str()) == 0) {
+      unlink(nativeFrom.c_str());
+      return true;
+    }
+    err = errno;
+  }
+  Report(error, ErrorFromErrno(err, nativeTo));
+  return false;
+}
+
+bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
+  const std::string nativeFrom = NativePath(replacement), nativeTo = NativePath(target);
+  if (IsReadOnlyFile(nativeTo)) {
+    Report(error, ErrorFromErrno(EACCES, nativeTo));
+    return false;
+  }
+  if (rename(nativeFrom.c_str(), nativeTo.c_str()) != 0) {
+    Report(error, ErrorFromErrno(errno, nativeTo));
     return false;
   }
   return true;

@@ -30,6 +30,10 @@ bool File::Open(const std::string& path, Mode mode) {
       h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
+    case Mode::CreateNew:
+      h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      break;
     case Mode::Append:
       // Append-only access: every write goes to the current end of the file.
       h = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
@@ -166,6 +170,30 @@ bool ForceFolders(const std::string& path, SystemError* error) {
 
 bool DeleteFileAt(const std::string& path, SystemError* error) {
   if (!DeleteFileW(Widen(path).c_str())) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+bool RemoveFolder(const std::string& path, SystemError* error) {
+  if (!RemoveDirectoryW(Widen(path).c_str())) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to, SystemError* error) {
+  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0)) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
+bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
+  if (!MoveFileExW(Widen(replacement).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     Report(error, LastSystemError());
     return false;
   }

@@ -159,7 +159,8 @@ TEST_F(InstallFlowTest, DecliningAfterAFailedEntryStopsAndCountsIt) {
   EXPECT_EQ(question.buttons, platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo));
   EXPECT_EQ(question.defaultButton, platform::mrNo);
   EXPECT_EQ(busyDuringQuestion, std::vector<std::string>{"arrow"});
-  EXPECT_EQ(DialogTexts()[1], "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)");
+  EXPECT_EQ(DialogTexts()[1],
+            "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)\rSložka programu byla vrácena do původního stavu.");
   EXPECT_FALSE(platform::FileExists(suite_ + "Prg\\Second\\good.exe")) << "the second entry is not extracted";
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
   EXPECT_TRUE(form->Closed());
@@ -185,7 +186,7 @@ TEST_F(InstallFlowTest, UnreadableArchiveIsReportedAndCleanedUp) {
   const std::string first = DialogTexts()[0];
   EXPECT_EQ(first, "message|Chyba|Chyba \"rozzipování\" souboru \"" + packageFolder_ +
                        "ZorvoKelmSetup.dat\" !\rChyba číslo -1 v \"ZIP\" souboru !");
-  EXPECT_EQ(DialogTexts()[1], "message|Upozornění|Instalace nebyla dokončena !");
+  EXPECT_EQ(DialogTexts()[1], "message|Upozornění|Instalace nebyla dokončena !\rSložka programu byla vrácena do původního stavu.");
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
   EXPECT_TRUE(form->Closed());
 }
@@ -207,7 +208,7 @@ TEST_F(InstallFlowTest, TempArchiveThatCannotBeCreatedIsAFailedWrite) {
   ASSERT_EQ(platform::headless::Dialogs().size(), 2u);
   EXPECT_EQ(DialogTexts()[0].rfind("message|Chyba|Chyba při vytváření souboru \"" + Root() + "NoSuchFolder\\ZorvoKelmSetup.dat\" !\r", 0), 0u)
       << DialogTexts()[0];
-  EXPECT_EQ(DialogTexts()[1], "message|Upozornění|Instalace nebyla dokončena !");
+  EXPECT_EQ(DialogTexts()[1], "message|Upozornění|Instalace nebyla dokončena !\rSložka programu byla vrácena do původního stavu.");
   EXPECT_TRUE(form->Closed());
 }
 

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +268,18 @@ std::string ScratchFolder::Native(const std::string& relative) const {
     if (c == '\\') c = '/';
 #endif
   return native_ + (native_.back() == '/' || native_.back() == '\\' ? "" : "/") + r;
+}
+
+std::vector<std::string> ScratchFolder::Listing() const {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  for (const auto& item : fs::recursive_directory_iterator(native_)) {
+    std::string name = fs::relative(item.path(), native_).generic_string();
+    if (item.is_directory()) name += '/';
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string ReadFileOrMissing(const std::string& path) {

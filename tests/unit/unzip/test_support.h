@@ -79,6 +79,8 @@ class ScratchFolder {
   std::string operator/(const std::string& relative) const { return path_ + relative; }
   // The same file as the C runtime names it (for stat).
   std::string Native(const std::string& relative) const;
+  // Every file and folder below it as relative names with "/", sorted; folders end in "/".
+  std::vector<std::string> Listing() const;
 
  private:
   std::string path_;

@@ -176,10 +176,11 @@ TEST(Unshrink, OutputLeavesInBlocksOf767Bytes) {
   e.plain = plain;
   unzip_test::ZipLayout zip = unzip_test::BuildZip({e});
   unzip_test::WriteFile(dir / "a.zip", zip.bytes);
+  // The output grows in the engine's temporary file beside the target.
   std::vector<uintmax_t> sizes;
   auto notify = [&](int16_t, uint16_t*) {
-    std::error_code ec;
-    sizes.push_back(std::filesystem::file_size(dir.Native("out.txt"), ec));
+    for (const std::string& name : dir.Listing())
+      if (name.rfind("~zu", 0) == 0) sizes.push_back(std::filesystem::file_size(dir.Native(name)));
   };
   EXPECT_EQ(ExtractEntry(dir / "a.zip", dir / "out.txt", 0x20, 0, notify, 1), unzip_Ok);
   EXPECT_EQ(unzip_test::ReadFileOrMissing(dir / "out.txt"), plain);

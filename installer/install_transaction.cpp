@@ -1,0 +1,92 @@
+#include "installer/install_transaction.h"
+
+#include <algorithm>
+
+#include "platform/files.h"
+
+namespace installer {
+namespace {
+
+constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
+constexpr uint32_t kReadOnly = 0x01;
+constexpr uint32_t kFolder = 0x10;
+constexpr int kNameAttempts = 100;
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\:") + 1); }
+
+}  // namespace
+
+void InstallTransaction::WillCreate(const std::string& path) {
+  // Every folder on the way that does not exist yet will be made by the extraction.
+  for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1)) {
+    const std::string folder = path.substr(0, end + 1);
+    if (folder.size() <= 3 || platform::DirectoryExists(folder)) continue;
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+  }
+}
+
+bool InstallTransaction::KeepAside(const std::string& target, std::string& kept) {
+  const std::string folder = FolderOf(target);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    kept = folder + platform::TemporaryFileName("~zk");
+    platform::SystemError error;
+    if (platform::RenameFile(target, kept, &error)) return true;
+    if (error.code != platform::kErrorAlreadyExists && error.code != platform::kErrorFileExists) return false;
+  }
+  return false;
+}
+
+bool InstallTransaction::Place(const std::string& temporary, const std::string& target) {
+  const uint32_t attributes = platform::FileAttributesAt(target);
+  if (attributes == kNoAttributes) {
+    if (!platform::RenameFile(temporary, target)) return false;
+    files_.push_back({target, std::string()});
+    return true;
+  }
+  // Refused as a replace in one step would refuse it; a file in use cannot be renamed either.
+  if (attributes & (kReadOnly | kFolder)) return false;
+  std::string kept;
+  if (!KeepAside(target, kept)) return false;
+  if (!platform::RenameFile(temporary, target)) {
+    // Recorded even if the old file cannot go back at once, so that it is never removed as kept.
+    if (!platform::RenameFile(kept, target)) files_.push_back({target, kept});
+    return false;
+  }
+  files_.push_back({target, kept});
+  return true;
+}
+
+bool InstallTransaction::RollBack(Unrestored& unrestored) {
+  bool complete = true;
+  auto note = [&](const PlacedFile& file) {
+    if (complete) unrestored = {file.target, file.kept};
+    complete = false;
+  };
+  for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+    if (file->kept.empty()) {
+      if (platform::FileExists(file->target) && !platform::DeleteFileAt(file->target)) note(*file);
+    } else if (!platform::ReplaceFileWith(file->kept, file->target)) {
+      note(*file);
+    }
+  }
+  // Folders that something else has filled meanwhile stay; they hold nothing of the install.
+  for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) platform::RemoveFolder(*folder);
+  files_.clear();
+  folders_.clear();
+  return complete;
+}
+
+void InstallTransaction::Finish() {
+  for (const PlacedFile& file : files_) {
+    if (file.kept.empty()) continue;
+    // A target that is missing never received its new content: its old one goes back instead.
+    if (platform::FileExists(file.target))
+      platform::DeleteFileAt(file.kept);
+    else
+      platform::RenameFile(file.kept, file.target);
+  }
+  files_.clear();
+  folders_.clear();
+}
+
+}  // namespace installer

@@ -1,0 +1,18 @@
+#pragma once
+// What an extraction writes, told to a caller that wants to be able to undo it (an install).
+#include <string>
+
+namespace unzip {
+
+class OutputJournal {
+ public:
+  virtual ~OutputJournal() = default;
+  // Before the driver makes a folder or extracts an entry: the folder (ending in a backslash) or the
+  // file it is about to create.
+  virtual void WillCreate(const std::string& path) = 0;
+  // Puts a finished entry, complete in a temporary file of the target's folder, in the target's place.
+  // False when the target cannot be replaced; the temporary file is then still there. Must not throw.
+  virtual bool Place(const std::string& temporary, const std::string& target) = 0;
+};
+
+}  // namespace unzip
