@@ -179,6 +179,75 @@ TEST_F(InstallFlowTest, GoingOnAfterAFailedEntryStillWarns) {
   EXPECT_EQ(DialogTexts().back(), "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)");
 }
 
+// A program folder with old files and a package whose third entry is damaged; the question after it is
+// answered as given.
+class TransactionFlowTest : public InstallFlowTest {
+ protected:
+  void SetUp() override {
+    InstallFlowTest::SetUp();
+    MakeFile(suite_ + "Prg\\one.exe", "old one");
+    MakeFile(suite_ + "Prg\\three.exe", "old three");
+    MakeFile(suite_ + "Prg\\four.exe", "old four");
+    std::string archive = zipwriter::BuildZip({FileEntry("one.exe", "new one"), FileEntry("Sub/two.dll", "new two"),
+                                               FileEntry("three.exe", "THIRD ENTRY", false), FileEntry("four.exe", "new four")});
+    archive[archive.find("THIRD ENTRY")] ^= 0x55;
+    program_.archive = archive;
+    program_.strings[installer::kPayloadListText] = "";
+  }
+  void InstallAnswering(uint16_t answer) {
+    platform::headless::SetDialogResponder([answer](const platform::headless::DialogRecord& d) -> uint16_t {
+      return d.kind == "question" ? answer : uint16_t{platform::mrOk};
+    });
+    Install(suite_ + "Prg\\");
+  }
+  bool AnythingLeftAside() const {
+    for (const auto& [name, content] : Tree())
+      if (name.find("~z") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(TransactionFlowTest, AnsweredNoLeavesTheProgramFolderAsItWas) {
+  const auto before = Tree();
+  InstallAnswering(platform::mrNo);
+  EXPECT_EQ(DialogTexts().back(), "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)"
+                                  "\rSložka programu byla vrácena do původního stavu.");
+  EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(TransactionFlowTest, AnsweredYesKeepsTheGoodEntries) {
+  InstallAnswering(platform::mrYes);
+  EXPECT_EQ(DialogTexts().back(), "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\one.exe"), "new one");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\Sub\\two.dll"), "new two");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\three.exe"), "old three");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\four.exe"), "new four");
+  EXPECT_FALSE(AnythingLeftAside());
+  EXPECT_EQ(Stamp("UpgKelmUpdt2201"), "") << "the log is written for a faultless install only, as before";
+}
+
+TEST_F(TransactionFlowTest, UndoThatCannotPutAFileBackSaysWhereItIs) {
+  // four.exe is made read-only while the question for three.exe is open: its old content cannot return.
+  program_.strings[installer::kPayloadListText] = "four.exe=;three.exe=";
+  auto form = CreateForm();
+  form->Show();
+  form->ComboBoxUmisteni.SetText(suite_ + "Prg\\");
+  platform::headless::SetDialogResponder([this](const platform::headless::DialogRecord& d) -> uint16_t {
+    if (d.kind != "question") return platform::mrOk;
+    platform::SetFileAttributesAt(suite_ + "Prg\\four.exe", 0x01);
+    return platform::mrNo;
+  });
+  EXPECT_TRUE(platform::headless::Press(form->BitBtnOK));
+  platform::SetFileAttributesAt(suite_ + "Prg\\four.exe", 0x20);
+  const std::string warning = DialogTexts().back();
+  const std::string begin = "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)"
+                            "\rSložku programu se nepodařilo vrátit do původního stavu: " + suite_ + "Prg\\four.exe"
+                            " (původní soubor je uložen jako " + suite_ + "Prg\\~zk";
+  EXPECT_EQ(warning.rfind(begin, 0), 0u) << warning;
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\four.exe"), "new four");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\one.exe"), "old one");
+}
+
 TEST_F(InstallFlowTest, UnreadableArchiveIsReportedAndCleanedUp) {
   program_.archive = "this is no zip archive at all";
   auto form = Install(suite_ + "Prg\\");

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -85,6 +87,25 @@ void InstallerTest::ConfigurePackage(const std::string& programFile, const std::
                       {installer::kPayloadListText, payloadList}};
   program_.hasArchive = true;
   program_.archive = zipwriter::BuildZip(entries);
+}
+
+std::map<std::string, std::string> InstallerTest::Tree() const {
+  std::map<std::string, std::string> tree;
+#ifdef _WIN32
+  const fs::path top = fs::u8path(nativeRoot_);
+#else
+  const fs::path top = nativeRoot_;
+#endif
+  for (const auto& item : fs::recursive_directory_iterator(top)) {
+    const std::string name = fs::relative(item.path(), top).generic_u8string();
+    if (item.is_directory()) {
+      tree[name] = "<folder>";
+    } else {
+      std::ifstream in(item.path(), std::ios::binary);
+      tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return tree;
 }
 
 std::unique_ptr<installer::TForm1> InstallerTest::CreateForm(const std::string& commandLine) {

@@ -44,6 +44,8 @@ class InstallerTest : public ::testing::Test {
   void MapExtraDrive(char letter);
   void MakeFile(const std::string& path, const std::string& content = "x");
   std::string ReadFile(const std::string& path);
+  // Every folder and file below the test's folder with its content ("<folder>" for a folder).
+  std::map<std::string, std::string> Tree() const;
   // The package of the web update client, its archive holding the given entries.
   void ConfigurePackage(const std::string& programFile, const std::vector<zipwriter::Entry>& entries,
                         const std::string& payloadList = "ZorvoWebUpdate.exe=", const std::string& partCount = "0");
