@@ -2,6 +2,8 @@
 // and F: pointing at fresh folders (with_drives.sh). Screenshots go to the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -239,10 +241,95 @@ TEST_F(InstallerE2e, FailedEntryAnsweredNoWithEnter) {
   ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
   guidriver::MessageBoxInfo warning = NextBox();
   EXPECT_EQ(warning.title, "Upozornění");
-  EXPECT_EQ(warning.text, "Instalace nebyla dokončena !\r(počet chyb = 1)");
+  EXPECT_EQ(warning.text, "Instalace nebyla dokončena !\r(počet chyb = 1)\rSložka programu byla vrácena do původního stavu.");
   ASSERT_TRUE(guidriver::AnswerMessageBox(warning.hwnd, "OK"));
   ASSERT_TRUE(process_.Wait(kStepMs));
   EXPECT_FALSE(Exists(suite_ + "Prg\\Second\\good.exe"));
+}
+
+// Every folder and file below the folder: relative name, size and an FNV-1a hash of the content.
+void ListTree(const std::string& folder, const std::string& relative, std::vector<std::string>& out) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(W(folder + relative + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = guidriver::Narrow(found.cFileName);
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out.push_back(relative + name + "\\");
+      ListTree(folder, relative + name + "\\", out);
+      continue;
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : ReadFile(folder + relative + name)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    out.push_back(relative + name + " " + std::to_string(found.nFileSizeLow) + " " + std::to_string(hash));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> out;
+  ListTree(folder, "", out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A program folder with old files, and a package made by the packaging tool whose third entry is damaged.
+class TransactionE2e : public InstallerE2e {
+ protected:
+  void SetUp() override {
+    InstallerE2e::SetUp();
+    WriteFile(suite_ + "Prg\\one.exe", "old one");
+    WriteFile(suite_ + "Prg\\three.exe", "old three");
+    WriteFile(suite_ + "Prg\\four.exe", "old four");
+    const platform::LocalTime when{2013, 9, 9, 10, 42, 0};
+    std::string zip = zipwriter::BuildZip({{"one.exe", std::string(3000, '1'), when, true},
+                                           {"Sub/two.dll", "new two", when, false},
+                                           {"three.exe", "THIRD ENTRY DATA", when, false},
+                                           {"four.exe", "new four", when, false}});
+    zip[zip.find("THIRD ENTRY DATA")] ^= 0x55;
+    WriteFile(suite_ + "bad.zip", zip);
+    guidriver::Process tool;
+    ASSERT_TRUE(tool.Start(kPkgTool, "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2204 --out \"" +
+                                         OutFolder() + "\" --program-label Kelm --upgrade-label u --version-label v "
+                                         "--payload \"*.*=\" --zip \"" + suite_ + "bad.zip\""));
+    DWORD code = 1;
+    ASSERT_TRUE(tool.Wait(kStepMs, &code));
+    ASSERT_EQ(code, 0u);
+    exe_ = packageFolder_ + "UpgKelmUpdt2204.exe";
+  }
+  // Installs into Prg, answers the question after the damaged entry, returns the final warning.
+  std::string InstallAnswering(const std::string& answer) {
+    if (!process_.Start(exe_, "\"/DIR=" + suite_ + "Prg\"")) return "<no start>";
+    HWND form = WaitForForm();
+    if (!form || !guidriver::Click(Button(form, "&Instalovat"))) return "<no form>";
+    guidriver::MessageBoxInfo question = NextBox();
+    EXPECT_EQ(question.text, "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.exe)"
+                             "\rPřejete si pokračovat dalším souborem  ?");
+    EXPECT_TRUE(guidriver::AnswerMessageBox(question.hwnd, answer));
+    EXPECT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+    guidriver::MessageBoxInfo warning = NextBox();
+    EXPECT_TRUE(guidriver::AnswerMessageBox(warning.hwnd, "OK"));
+    EXPECT_TRUE(process_.Wait(kStepMs));
+    return warning.text;
+  }
+};
+
+TEST_F(TransactionE2e, AnsweredNoLeavesTheProgramFolderAsItWas) {
+  const std::vector<std::string> before = Listing(suite_ + "Prg\\");
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(InstallAnswering("Ne"),
+            "Instalace nebyla dokončena !\r(počet chyb = 1)\rSložka programu byla vrácena do původního stavu.");
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+}
+
+TEST_F(TransactionE2e, AnsweredYesInstallsTheGoodEntries) {
+  EXPECT_EQ(InstallAnswering("Ano"), "Instalace nebyla dokončena !\r(počet chyb = 1)");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\one.exe"), std::string(3000, '1'));
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\Sub\\two.dll"), "new two");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\three.exe"), "old three");
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\four.exe"), "new four");
+  EXPECT_EQ(Listing(suite_ + "Prg\\").size(), 6u) << "nothing kept aside or half-written stays";
 }
 
 TEST_F(InstallerE2e, SplitModeAsksForTheSize) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "test_support.h"
@@ -64,6 +66,22 @@ TEST_F(FileSemantics, ReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
   platform::SetFileAttributesAt(dir_ / "x.txt", 0x20);
 }
+
+#ifdef _WIN32
+// A target held open by another program cannot be replaced: the write error, the old file untouched and
+// no temporary file left beside it.
+TEST_F(FileSemantics, TargetInUseGivesTheWriteError) {
+  WriteFile(dir_ / "a.zip", BuildZip({Stored("x.txt", "new")}).bytes);
+  WriteFile(dir_ / "x.txt", "old");
+  {
+    platform::File user;
+    ASSERT_TRUE(user.Open(dir_ / "x.txt", platform::File::Mode::Read));
+    EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
+  }
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
+  EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"a.zip", "x.txt"}));
+}
+#endif
 
 TEST_F(FileSemantics, TimeAndAttributes) {
   auto stamped = Stored("t.txt", "time");
