@@ -193,6 +193,12 @@ bool RenameFile(const std::string& from, const std::string& to, SystemError* err
 }
 
 bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
+  // Windows refuses a read-only target; Wine would replace it, so the test is made here for both.
+  const DWORD existing = GetFileAttributesW(Widen(target).c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) {
+    Report(error, win32::ErrorFromCode(ERROR_ACCESS_DENIED));
+    return false;
+  }
   if (!MoveFileExW(Widen(replacement).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     Report(error, LastSystemError());
     return false;
