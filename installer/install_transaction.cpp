@@ -69,8 +69,12 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
       note(*file);
     }
   }
-  // Folders that something else has filled meanwhile stay; they hold nothing of the install.
-  for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) platform::RemoveFolder(*folder);
+  // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
+  // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
+  for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+    platform::SetCurrentFolder(FolderOf(folder->substr(0, folder->size() - 1)));
+    platform::RemoveFolder(*folder);
+  }
   files_.clear();
   folders_.clear();
   return complete;

@@ -129,6 +129,8 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "three.txt"), kOld);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "four.txt"), "4");
   EXPECT_FALSE(state.InUse);
+  EXPECT_TRUE(platform::FileExists(dir_ / heldName) || platform::DirectoryExists(dir_ / heldName))
+      << "the temporary file could not be removed, so this case was tested";
   holder.reset();
 }
 
