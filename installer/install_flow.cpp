@@ -169,15 +169,15 @@ void TForm1::BitBtnOKClick() {
     MessageDlg(e.what(), DialogType::Error);
     return;
   }
-  std::string rollBackNote;
+  std::string undoNote;
   if (failed && !ranToEnd)
-    rollBackNote = UndoInstall(transaction);
+    undoNote = UndoInstall(transaction);
   else
     transaction.Finish();
   busy.Leave();
 
   if (failed) {
-    MessageDlg(texts::kNotCompleted + errorText + rollBackNote, DialogType::Warning);
+    MessageDlg(texts::kNotCompleted + errorText + undoNote, DialogType::Warning);
   } else {
     if (!WriteInstallStamp(installTarget, inUpgradeFolder)) return;
     MessageDlg(texts::kCompleted, DialogType::Information);
