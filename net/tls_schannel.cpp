@@ -3,6 +3,7 @@
 // the dates, the way the system's own HTTP stacks do it; Schannel is told to leave that to us so that
 // every Windows version and Wine check alike.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
 #define SECURITY_WIN32
@@ -22,6 +23,8 @@ namespace {
 constexpr DWORD kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
                                 ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR;
 constexpr size_t kReadChunk = 16 * 1024 + 512;
+// SECURITY_FLAG_IGNORE_CERT_CN_INVALID of the SSL policy (declared in the HTTP stacks' headers only).
+constexpr DWORD kAddressCheckedByUs = 0x00001000;
 
 std::string Hex(unsigned long code) {
   char text[16];
@@ -63,6 +66,43 @@ TlsProblem ProblemOfStatus(SECURITY_STATUS status) {
     case SEC_E_CERT_UNKNOWN: return TlsProblem::Untrusted;
     default: return TlsProblem::Handshake;
   }
+}
+
+// The chain engine's own findings, without the revocation bits (revocation is not asked for).
+TlsProblem ProblemOfChain(DWORD status) {
+  status &= ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION);
+  if (status == CERT_TRUST_NO_ERROR) return TlsProblem::None;
+  if (status & (CERT_TRUST_IS_NOT_TIME_VALID | CERT_TRUST_IS_NOT_TIME_NESTED)) return TlsProblem::Expired;
+  return TlsProblem::Untrusted;
+}
+
+// The address bytes of an IPv4 or IPv6 literal; empty for a name.
+std::string AddressBytes(const std::string& host) {
+  in_addr v4{};
+  in6_addr v6{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return std::string(reinterpret_cast<const char*>(&v4), sizeof v4);
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return std::string(reinterpret_cast<const char*>(&v6), sizeof v6);
+  return std::string();
+}
+
+// Whether the certificate names the address among its subject alternative names, as an address.
+bool NamesAddress(PCCERT_CONTEXT certificate, const std::string& address) {
+  PCERT_EXTENSION extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, certificate->pCertInfo->cExtension,
+                                                certificate->pCertInfo->rgExtension);
+  if (!extension) return false;
+  CERT_ALT_NAME_INFO* names = nullptr;
+  DWORD size = 0;
+  if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData, extension->Value.cbData,
+                           CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
+    return false;
+  bool found = false;
+  for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
+    const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+    found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
+            std::string(reinterpret_cast<const char*>(entry.IPAddress.pbData), entry.IPAddress.cbData) == address;
+  }
+  LocalFree(names);
+  return found;
 }
 
 class SchannelSession : public TlsSession {
@@ -256,9 +296,26 @@ class SchannelSession : public TlsSession {
       CertFreeCertificateContext(certificate);
       return Fail(error, TlsProblem::Untrusted, SystemText(code));
     }
+    TlsProblem chainProblem = ProblemOfChain(chain->TrustStatus.dwErrorStatus);
+    if (chainProblem != TlsProblem::None) {
+      char status[16];
+      std::snprintf(status, sizeof status, "0x%08lX", static_cast<unsigned long>(chain->TrustStatus.dwErrorStatus));
+      CertFreeCertificateChain(chain);
+      CertFreeCertificateContext(certificate);
+      return Fail(error, chainProblem, std::string("chain status ") + status);
+    }
+    // An address is looked up among the certificate's address entries here, as not every system's
+    // policy does it; the policy still checks everything else.
+    std::string address = AddressBytes(std::string(host_.begin(), host_.end()));
+    if (!address.empty() && !NamesAddress(certificate, address)) {
+      CertFreeCertificateChain(chain);
+      CertFreeCertificateContext(certificate);
+      return Fail(error, TlsProblem::WrongName, "no subject alternative name for the address");
+    }
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA extra{};
     extra.cbSize = sizeof extra;
     extra.dwAuthType = AUTHTYPE_SERVER;
+    extra.fdwChecks = address.empty() ? 0 : kAddressCheckedByUs;
     extra.pwszServerName = &host_[0];
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
