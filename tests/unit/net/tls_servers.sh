@@ -30,52 +30,15 @@ chmod 644 "$root/htpasswd"
 
 fail() { echo "skip=$1" > "$info"; echo "$1" >&2; exit 1; }
 
-# The test authority, and a second one nobody trusts.
-make_ca() {
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$pki/$1.key" -out "$pki/$1.pem" -days 3650 -subj "/CN=$2" \
-    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign 2>>"$pki/log" ||
-    fail "openssl could not make $1"
-}
-make_ca ca "Zorvo Test CA"
-make_ca rogue "Unknown Test CA"
-openssl x509 -in "$pki/ca.pem" -outform DER -out "$pki/ca.der"
-
-# A server certificate signed by <ca> for <names>, valid from <start> to <end> (YYYYMMDDHHMMSSZ).
-make_cert() {
-  local name=$1 ca=$2 names=$3 start=$4 end=$5
-  mkdir -p "$pki/db-$name"
-  : > "$pki/db-$name/index.txt"
-  cat > "$pki/$name.cnf" <<CNF
-[ca]
-default_ca = this
-[this]
-database = $pki/db-$name/index.txt
-new_certs_dir = $pki/db-$name
-serial = $pki/db-$name/serial
-default_md = sha256
-policy = any
-copy_extensions = none
-x509_extensions = server
-[any]
-commonName = supplied
-[server]
-basicConstraints = CA:FALSE
-keyUsage = critical, digitalSignature, keyEncipherment
-extendedKeyUsage = serverAuth
-subjectAltName = $names
-CNF
-  openssl rand -hex 8 > "$pki/db-$name/serial"
-  openssl req -newkey rsa:2048 -nodes -keyout "$pki/$name.key" -out "$pki/$name.csr" -subj "/CN=$name" 2>>"$pki/log" &&
-    openssl ca -batch -config "$pki/$name.cnf" -cert "$pki/$ca.pem" -keyfile "$pki/$ca.key" -in "$pki/$name.csr" \
-      -out "$pki/$name.pem" -startdate "$start" -enddate "$end" -notext 2>>"$pki/log" >/dev/null ||
-    fail "openssl could not make the certificate $name: $(tail -3 "$pki/log")"
-}
+. "$(dirname "$0")/../../../scripts/test-pki.sh"
+pki_make_ca "$pki" ca "Zorvo Test CA" || fail "openssl could not make the test authority"
+pki_make_ca "$pki" rogue "Unknown Test CA" || fail "openssl could not make the rogue authority"
 now=$(date -u +%Y%m%d%H%M%SZ -d '-1 day') later=$(date -u +%Y%m%d%H%M%SZ -d '+30 days')
-make_cert good ca "DNS:localhost, IP:127.0.0.1" "$now" "$later"
-make_cert untrusted rogue "DNS:localhost, IP:127.0.0.1" "$now" "$later"
-make_cert wrongname ca "DNS:other.example" "$now" "$later"
-make_cert expired ca "DNS:localhost, IP:127.0.0.1" 20200101000000Z 20210101000000Z
-chmod -R a+rX "$pki"
+pki_make_cert "$pki" good ca "DNS:localhost, IP:127.0.0.1" "$now" "$later" &&
+  pki_make_cert "$pki" untrusted rogue "DNS:localhost, IP:127.0.0.1" "$now" "$later" &&
+  pki_make_cert "$pki" wrongname ca "DNS:other.example" "$now" "$later" &&
+  pki_make_cert "$pki" expired ca "DNS:localhost, IP:127.0.0.1" 20200101000000Z 20210101000000Z ||
+  fail "openssl could not make the certificates: $(tail -3 "$pki/log")"
 
 web_port=$(loopback_free_port)
 declare -A tls_port
