@@ -149,7 +149,8 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
       const ResponseHead& head = parser.Head();
       exchange.statusCode = head.statusCode;
       exchange.statusLine = head.statusLine;
-      for (const std::string& value : head.FindAll("Set-Cookie")) cookies_.Store(value, url.host, url.target, std::time(nullptr), channel);
+      for (const std::string& value : head.FindAll("Set-Cookie"))
+        cookies_.Store(value, url.host, url.target, std::time(nullptr), channel);
       if (head.statusCode < 200 || head.statusCode >= 300) {
         // The body of a redirect, challenge or error is not needed: the connection is closed unread.
         if (const std::string* location = head.Find("Location")) exchange.location = *location;

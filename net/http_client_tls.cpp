@@ -66,7 +66,10 @@ HttpResult HttpClient::ConnectionFailure(const TlsError& error, const std::strin
       return Failure(HttpErrorKind::Certificate, messages::CertificateWrongName(host, Printable(error.detail)));
     case TlsProblem::Expired:
       return Failure(HttpErrorKind::Certificate, messages::CertificateExpired(host, Printable(error.detail)));
-    case TlsProblem::Handshake: return Failure(HttpErrorKind::Tls, messages::TlsFailed(host, Printable(error.detail)));
+    case TlsProblem::Handshake:
+      // Without a host name the failure came after the handshake, inside the data.
+      return Failure(HttpErrorKind::Tls, host.empty() ? messages::TlsBroken(Printable(error.detail))
+                                                      : messages::TlsFailed(host, Printable(error.detail)));
     default: return SocketFailure(error.socketError, "", 0);
   }
 }

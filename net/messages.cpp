@@ -57,5 +57,6 @@ std::string CertificateExpired(const std::string& host, const std::string& detai
 std::string TlsFailed(const std::string& host, const std::string& detail) {
   return "Zabezpečené spojení se serverem " + host + " se nepodařilo navázat (" + detail + ").";
 }
+std::string TlsBroken(const std::string& detail) { return "Chyba zabezpečeného spojení (" + detail + ")."; }
 
 }  // namespace net::messages

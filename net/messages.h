@@ -35,5 +35,6 @@ std::string CertificateUntrusted(const std::string& host, const std::string& det
 std::string CertificateWrongName(const std::string& host, const std::string& detail);
 std::string CertificateExpired(const std::string& host, const std::string& detail);
 std::string TlsFailed(const std::string& host, const std::string& detail);
+std::string TlsBroken(const std::string& detail);
 
 }  // namespace net::messages

@@ -158,3 +158,11 @@ TEST(HttpsFaults, ATunnelRefusedByTheProxy) {
   EXPECT_EQ(r.errorText, "The proxy refused a tunnel to the server: HTTP/1.1 403 Forbidden");
   EXPECT_EQ(test::RequestLine(proxy.Requests().at(0)), "CONNECT update.example.cz:443 HTTP/1.1");
 }
+
+TEST_F(Https, APlainHttpServerFailsTheHandshake) {
+  net::StringSink sink;
+  net::HttpResult r = client_.Get("https://127.0.0.1:" + servers_.Get("web_port") + "/UpgKelmUpdt.ini", sink);
+  EXPECT_EQ(r.kind, HttpErrorKind::Tls) << r.errorText;
+  EXPECT_EQ(r.errorText.rfind("Zabezpečené spojení se serverem 127.0.0.1 se nepodařilo navázat (", 0), 0u) << r.errorText;
+  EXPECT_EQ(sink.text, "");
+}
