@@ -151,13 +151,13 @@ class OpenSslSession : public TlsSession {
       case SSL_ERROR_WANT_WRITE: return kWantWrite;
       case SSL_ERROR_SYSCALL:
         ERR_clear_error();
-        error.problem = TlsProblem::Connection;
         error.socketError = link_.lastError;
         if (error.socketError.kind == SocketErrorKind::None) {
           // The peer closed the connection inside the handshake or a record.
-          error.socketError.kind = SocketErrorKind::Reset;
-          error.socketError.text = "connection closed";
+          Fail(error, TlsProblem::Handshake, "the server closed the connection");
+          return kFailed;
         }
+        error.problem = TlsProblem::Connection;
         return kFailed;
       default: Fail(error, TlsProblem::Handshake, QueueText()); return kFailed;
     }

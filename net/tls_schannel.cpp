@@ -200,12 +200,7 @@ class SchannelSession : public TlsSession {
     return kFailed;
   }
 
-  static long Closed(TlsError& error) {
-    error.problem = TlsProblem::Connection;
-    error.socketError.kind = SocketErrorKind::Reset;
-    error.socketError.text = "connection closed during the TLS handshake";
-    return kFailed;
-  }
+  static long Closed(TlsError& error) { return Fail(error, TlsProblem::Handshake, "the server closed the connection"); }
 
   // 1 when nothing is left to send, kWantWrite, or kFailed.
   long Flush(TlsError& error) {
