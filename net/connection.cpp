@@ -12,7 +12,8 @@ long PlainResult(long n, TlsError& error) {
 
 long Connection::Send(const char* data, size_t size, TlsError& error) {
   if (tls) return tls->Send(data, size, error);
-  return PlainResult(socket.Send(data, size, error.socketError), error);
+  long n = PlainResult(socket.Send(data, size, error.socketError), error);
+  return n == Socket::kWouldBlock ? TlsSession::kWantWrite : n;  // a full send buffer: wait until writable
 }
 
 long Connection::Receive(char* buffer, size_t size, TlsError& error) {
