@@ -88,7 +88,7 @@ long long ParseHttpDate(std::string_view text) {
 }
 
 void CookieJar::Store(std::string_view setCookie, const std::string& host, const std::string& path,
-                      std::time_t now) {
+                      std::time_t now, CookieChannel channel) {
   if (setCookie.size() > kMaxCookieBytes) return;
   size_t semicolon = setCookie.find(';');
   std::string_view pair = setCookie.substr(0, semicolon);
@@ -133,25 +133,30 @@ void CookieJar::Store(std::string_view setCookie, const std::string& host, const
       long long when = ParseHttpDate(value);
       if (when >= 0) expired = when <= static_cast<long long>(now);
     } else if (platform::SameTextAscii(name, "Secure")) {
-      return;  // never sent over plain HTTP, so not kept
+      if (channel != CookieChannel::Secure) return;  // plain HTTP may not set or replace one
+      cookie.secure = true;
     }
   }
 
   auto same = [&](const Cookie& c) {
     return c.name == cookie.name && platform::SameTextAscii(c.domain, cookie.domain) && c.path == cookie.path;
   };
+  if (channel != CookieChannel::Secure &&
+      std::any_of(cookies_.begin(), cookies_.end(), [&](const Cookie& c) { return c.secure && same(c); }))
+    return;
   cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(), same), cookies_.end());
   if (expired) return;
   if (cookies_.size() >= kMaxCookies) cookies_.erase(cookies_.begin());
   cookies_.push_back(std::move(cookie));
 }
 
-std::string CookieJar::HeaderFor(const std::string& host, const std::string& path) const {
+std::string CookieJar::HeaderFor(const std::string& host, const std::string& path, CookieChannel channel) const {
   std::string requestPath = path.substr(0, path.find('?'));
   std::vector<const Cookie*> matching;
   for (const Cookie& c : cookies_) {
     bool hostOk = c.hostOnly ? platform::SameTextAscii(host, c.domain) : DomainMatches(host, c.domain);
-    if (hostOk && PathMatches(requestPath, c.path)) matching.push_back(&c);
+    if (hostOk && PathMatches(requestPath, c.path) && (!c.secure || channel == CookieChannel::Secure))
+      matching.push_back(&c);
   }
   // Longer paths first, as browsers send them.
   std::stable_sort(matching.begin(), matching.end(),

@@ -9,6 +9,10 @@
 
 namespace net {
 
+// Whether a cookie arrives or would be sent over HTTPS: cookies marked Secure are kept only from and sent
+// only over HTTPS.
+enum class CookieChannel { Plain, Secure };
+
 class CookieJar {
  public:
   static constexpr size_t kMaxCookies = 300;
@@ -16,9 +20,10 @@ class CookieJar {
 
   // Stores one Set-Cookie value received from `host` for a request of `path`. `now` decides expiry.
   void Store(std::string_view setCookie, const std::string& host, const std::string& path,
-             std::time_t now = std::time(nullptr));
+             std::time_t now = std::time(nullptr), CookieChannel channel = CookieChannel::Plain);
   // The Cookie header value for a request, or "" when no cookie applies.
-  std::string HeaderFor(const std::string& host, const std::string& path) const;
+  std::string HeaderFor(const std::string& host, const std::string& path,
+                        CookieChannel channel = CookieChannel::Plain) const;
   void Clear() { cookies_.clear(); }
   size_t Size() const { return cookies_.size(); }
 
@@ -26,6 +31,7 @@ class CookieJar {
   struct Cookie {
     std::string name, value, domain, path;
     bool hostOnly = true;
+    bool secure = false;
   };
   std::vector<Cookie> cookies_;
 };

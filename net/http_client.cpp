@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "net/http_failure.h"
 #include "net/http_response_parser.h"
 #include "net/messages.h"
 #include "platform/text.h"
@@ -39,21 +40,9 @@ bool OffersBasic(const ResponseHead& head) {
 
 bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
-// A server's text shown in a dialog: control characters replaced, length bounded.
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, 200));
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
-
-HttpResult Failure(HttpErrorKind kind, std::string text, int statusCode = 0) {
-  HttpResult r;
-  r.kind = kind;
-  r.errorText = std::move(text);
-  r.statusCode = statusCode;
-  return r;
-}
+// Where credentials may go: the scheme is part of it, so that they never follow a redirect from
+// https:// to http:// on the same host.
+std::string Origin(const Url& url) { return (url.secure ? "https://" : "http://") + url.Authority(); }
 
 }  // namespace
 
@@ -89,7 +78,7 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
   int redirects = 0;
   for (;;) {
     Exchange exchange;
-    bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, url.Authority());
+    bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, Origin(url));
     HttpResult result = Request(url, withCredentials, sink, exchange);
     if (!result.Ok() || (exchange.statusCode >= 200 && exchange.statusCode < 300)) return result;
 
@@ -106,7 +95,7 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
     }
     if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials) {
       triedCredentials = true;
-      challengedAuthority = url.Authority();
+      challengedAuthority = Origin(url);
       continue;
     }
     return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
@@ -115,20 +104,26 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
 
 HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange) {
   bool viaProxy = !settings.proxyHost.empty();
-  std::string request = "GET " + (viaProxy ? url.ToString() : url.target) + " HTTP/1.1\r\n";
+  CookieChannel channel = url.secure ? CookieChannel::Secure : CookieChannel::Plain;
+  // Through a tunnel the request is the one the server itself would get.
+  bool absoluteForm = viaProxy && !url.secure;
+  std::string request = "GET " + (absoluteForm ? url.ToString() : url.target) + " HTTP/1.1\r\n";
   request += "Host: " + url.Authority() + "\r\n";
   request += "Accept: " + settings.accept + "\r\n";
   request += "User-Agent: " + settings.userAgent + "\r\n";
-  std::string cookie = cookies_.HeaderFor(url.host, url.target);
+  std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
   request += "Connection: close\r\n\r\n";
 
-  Socket socket;
-  HttpResult result = viaProxy ? Connect(socket, settings.proxyHost, settings.proxyPort) : Connect(socket, url.host, url.port);
-  if (result.Ok()) result = SendAll(socket, request);
+  Connection connection;
+  HttpResult result = viaProxy ? Connect(connection.socket, settings.proxyHost, settings.proxyPort)
+                               : Connect(connection.socket, url.host, url.port);
+  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url);
+  if (result.Ok() && url.secure) result = StartTls(connection, url.host);
+  if (result.Ok()) result = SendAll(connection, request);
   if (!result.Ok()) {
-    CloseConnection(socket);
+    CloseConnection(connection);
     return result;
   }
 
@@ -138,7 +133,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
   std::vector<char> buffer(16 * 1024);
   bool done = false;
   while (!done && result.Ok()) {
-    long n = ReceiveSome(socket, buffer.data(), buffer.size(), result);
+    long n = ReceiveSome(connection, buffer.data(), buffer.size(), result);
     if (!result.Ok()) break;
     ResponseParser::Status status = ResponseParser::Status::NeedMore;
     if (n == 0) {
@@ -154,7 +149,8 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
       const ResponseHead& head = parser.Head();
       exchange.statusCode = head.statusCode;
       exchange.statusLine = head.statusLine;
-      for (const std::string& value : head.FindAll("Set-Cookie")) cookies_.Store(value, url.host, url.target);
+      for (const std::string& value : head.FindAll("Set-Cookie"))
+        cookies_.Store(value, url.host, url.target, std::time(nullptr), channel);
       if (head.statusCode < 200 || head.statusCode >= 300) {
         // The body of a redirect, challenge or error is not needed: the connection is closed unread.
         if (const std::string* location = head.Find("Location")) exchange.location = *location;
@@ -189,7 +185,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
     }
   }
   if (workBegun && events.workEnd) events.workEnd();
-  CloseConnection(socket);
+  CloseConnection(connection);
   return result;
 }
 
@@ -234,25 +230,25 @@ HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port
   return result;
 }
 
-HttpResult HttpClient::SendAll(Socket& socket, const std::string& data) {
+HttpResult HttpClient::SendAll(Connection& connection, const std::string& data) {
   HttpResult result;
   size_t sent = 0;
   Clock::time_point lastActivity = Clock::now();
   while (sent < data.size()) {
-    SocketError error;
-    long n = socket.Send(data.data() + sent, data.size() - sent, error);
-    if (n < 0 && n != Socket::kWouldBlock) return SocketFailure(error, "", 0);
+    TlsError error;
+    long n = connection.Send(data.data() + sent, data.size() - sent, error);
+    if (n == TlsSession::kFailed) return ConnectionFailure(error, "");
     if (n > 0) {
       sent += static_cast<size_t>(n);
       lastActivity = Clock::now();
-    } else if (!WaitSlice(socket, true, lastActivity, result)) {
+    } else if (!WaitSlice(connection.socket, n != TlsSession::kWantRead, lastActivity, result)) {
       return result;
     }
   }
   return result;
 }
 
-long HttpClient::ReceiveSome(Socket& socket, char* buffer, size_t size, HttpResult& result) {
+long HttpClient::ReceiveSome(Connection& connection, char* buffer, size_t size, HttpResult& result) {
   Clock::time_point lastActivity = Clock::now();
   for (;;) {
     if (CheckStop(result)) return -1;
@@ -261,14 +257,14 @@ long HttpClient::ReceiveSome(Socket& socket, char* buffer, size_t size, HttpResu
       Pump();
       if (CheckStop(result)) return -1;
     }
-    SocketError error;
-    long n = socket.Receive(buffer, size, error);
+    TlsError error;
+    long n = connection.Receive(buffer, size, error);
     if (n >= 0) return n;
-    if (n != Socket::kWouldBlock) {
-      result = SocketFailure(error, "", 0);
+    if (n == TlsSession::kFailed) {
+      result = ConnectionFailure(error, "");
       return -1;
     }
-    if (!WaitSlice(socket, false, lastActivity, result)) return -1;
+    if (!WaitSlice(connection.socket, n == TlsSession::kWantWrite, lastActivity, result)) return -1;
   }
 }
 
@@ -306,10 +302,10 @@ HttpResult HttpClient::SocketFailure(const SocketError& error, const std::string
   }
 }
 
-void HttpClient::CloseConnection(Socket& socket) {
-  if (!socket.IsOpen()) return;
+void HttpClient::CloseConnection(Connection& connection) {
+  if (!connection.socket.IsOpen()) return;
   Status(messages::kDisconnecting);
-  socket.Close();
+  connection.Close();
   Status(messages::kDisconnected);
 }
 

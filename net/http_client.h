@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP/1.1 client of the update client: GET of a plain-HTTP URL into a sink, directly or through a
-// proxy, with redirects, session cookies, one Basic authentication retry, status and work events, and
+// The HTTP/1.1 client of the update client: GET of an http:// or https:// URL into a sink, directly or
+// through a proxy (a CONNECT tunnel for https://), with redirects, session cookies, one Basic authentication retry, status and work events, and
 // Disconnect() from a pumped handler. Single-threaded: socket waits are cut into slices of at most
 // 250 ms and the caller's pump runs between them. No exception leaves Get().
 #include <chrono>
@@ -8,8 +8,10 @@
 #include <string>
 
 #include "net/body_sink.h"
+#include "net/connection.h"
 #include "net/cookie_jar.h"
 #include "net/socket.h"
+#include "net/tls.h"
 #include "net/url.h"
 
 namespace net {
@@ -31,6 +33,8 @@ enum class HttpErrorKind {
   TooManyRedirects,
   SinkFailed,
   OutOfMemory,
+  Certificate,  // the server's certificate failed a check
+  Tls,          // any other failure to set up TLS
 };
 
 struct HttpResult {
@@ -49,6 +53,7 @@ struct HttpSettings {
   std::string password;  // offered only after a Basic challenge, only to the host that asked
   int maxRedirects = 15;
   int inactivityTimeoutMs = 60000;
+  TlsOptions tls;
 };
 
 struct HttpEvents {
@@ -80,14 +85,19 @@ class HttpClient {
   HttpResult Run(const std::string& text, BodySink& sink);
   HttpResult Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
-  HttpResult SendAll(Socket& socket, const std::string& data);
+  // Asks the proxy for a tunnel to the URL's host and port.
+  HttpResult OpenTunnel(Connection& connection, const Url& url);
+  // The TLS handshake and certificate checks, pumped like every other wait.
+  HttpResult StartTls(Connection& connection, const std::string& host);
+  HttpResult SendAll(Connection& connection, const std::string& data);
   // Bytes received (0 at the end of the stream) or an error in `result`.
-  long ReceiveSome(Socket& socket, char* buffer, size_t size, HttpResult& result);
+  long ReceiveSome(Connection& connection, char* buffer, size_t size, HttpResult& result);
+  HttpResult ConnectionFailure(const TlsError& error, const std::string& host) const;
   // Waits one slice; false with `result` set on failure, stop or timeout.
   bool WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result);
   bool CheckStop(HttpResult& result) const;
   HttpResult SocketFailure(const SocketError& error, const std::string& host, int port) const;
-  void CloseConnection(Socket& socket);
+  void CloseConnection(Connection& connection);
   void Status(const std::string& text);
   void Pump();
 

@@ -10,7 +10,9 @@ const char* const kConnected = "Connected.";
 const char* const kDisconnecting = "Disconnecting.";
 const char* const kDisconnected = "Disconnected.";
 
-std::string InvalidUrl(const std::string& url) { return "Invalid address \"" + url + "\"; only http:// addresses are supported."; }
+std::string InvalidUrl(const std::string& url) {
+  return "Invalid address \"" + url + "\"; only http:// and https:// addresses are supported.";
+}
 const char* const kBusy = "Another transfer is running.";
 std::string ResolveFailed(const std::string& host, const std::string& detail) {
   return "Host name " + host + " could not be resolved (" + detail + ").";
@@ -38,5 +40,23 @@ std::string BadRedirect(const std::string& location) {
 const char* const kSinkFailed = "The received data could not be stored.";
 const char* const kOutOfMemory = "Out of memory.";
 const char* const kUnexpected = "Unexpected failure of the HTTP client.";
+std::string TunnelRefused(const std::string& statusLine) {
+  return "The proxy refused a tunnel to the server: " + statusLine;
+}
+
+std::string CertificateUntrusted(const std::string& host, const std::string& detail) {
+  return "Certifikát serveru " + host +
+         " není důvěryhodný: není vydán žádnou důvěryhodnou certifikační autoritou (" + detail + ").";
+}
+std::string CertificateWrongName(const std::string& host, const std::string& detail) {
+  return "Certifikát serveru nepatří ke jménu " + host + " (" + detail + ").";
+}
+std::string CertificateExpired(const std::string& host, const std::string& detail) {
+  return "Certifikát serveru " + host + " je prošlý nebo ještě neplatí (" + detail + ").";
+}
+std::string TlsFailed(const std::string& host, const std::string& detail) {
+  return "Zabezpečené spojení se serverem " + host + " se nepodařilo navázat (" + detail + ").";
+}
+std::string TlsBroken(const std::string& detail) { return "Chyba zabezpečeného spojení (" + detail + ")."; }
 
 }  // namespace net::messages

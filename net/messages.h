@@ -1,6 +1,7 @@
 #pragma once
 // The texts the HTTP client reports: status texts for the window's status bar and error texts that the
-// window shows after its own Czech message. Kept together so they can be read side by side.
+// window shows after its own Czech message (English, but for the
+// checks of an https:// server, which the user has to understand). Kept together so they can be read side by side.
 #include <string>
 
 namespace net::messages {
@@ -27,5 +28,13 @@ std::string BadRedirect(const std::string& location);
 extern const char* const kSinkFailed;
 extern const char* const kOutOfMemory;
 extern const char* const kUnexpected;
+std::string TunnelRefused(const std::string& statusLine);
+
+// Failed checks of an https:// server, in Czech: the user decides what to do about them.
+std::string CertificateUntrusted(const std::string& host, const std::string& detail);
+std::string CertificateWrongName(const std::string& host, const std::string& detail);
+std::string CertificateExpired(const std::string& host, const std::string& detail);
+std::string TlsFailed(const std::string& host, const std::string& detail);
+std::string TlsBroken(const std::string& detail);
 
 }  // namespace net::messages

@@ -67,21 +67,26 @@ std::string RemoveDotSegments(std::string_view path) {
 
 std::string Url::Authority() const {
   std::string h = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  return port == 80 ? h : h + ":" + std::to_string(port);
+  return port == DefaultPort() ? h : h + ":" + std::to_string(port);
 }
 
-std::string Url::ToString() const { return "http://" + Authority() + target; }
+std::string Url::ToString() const { return (secure ? "https://" : "http://") + Authority() + target; }
 
 bool ParseUrl(std::string_view text, Url& url) {
-  constexpr std::string_view kScheme = "http://";
-  if (text.size() < kScheme.size() || !platform::SameTextAscii(text.substr(0, kScheme.size()), kScheme))
+  Url result;
+  size_t schemeEnd = text.find("://");
+  std::string_view scheme = text.substr(0, schemeEnd);
+  if (schemeEnd == std::string_view::npos) return false;
+  if (platform::SameTextAscii(scheme, "https"))
+    result.secure = true;
+  else if (!platform::SameTextAscii(scheme, "http"))
     return false;
-  std::string_view rest = text.substr(kScheme.size());
+  result.port = result.DefaultPort();
+  std::string_view rest = text.substr(schemeEnd + 3);
   size_t end = rest.find_first_of("/?#");
   std::string_view authority = rest.substr(0, end);
   std::string_view tail = end == std::string_view::npos ? std::string_view() : rest.substr(end);
 
-  Url result;
   std::string_view portText;
   if (!authority.empty() && authority[0] == '[') {
     size_t close = authority.find(']');
@@ -122,8 +127,8 @@ bool ResolveLocation(const Url& base, std::string_view location, Url& resolved) 
   size_t colon = loc.find(':');
   size_t firstDelimiter = loc.find_first_of("/?#");
   if (colon != std::string::npos && (firstDelimiter == std::string::npos || colon < firstDelimiter))
-    return ParseUrl(loc, resolved);  // absolute: only http:// parses
-  if (loc.compare(0, 2, "//") == 0) return ParseUrl("http:" + loc, resolved);
+    return ParseUrl(loc, resolved);  // absolute: only http:// and https:// parse
+  if (loc.compare(0, 2, "//") == 0) return ParseUrl((base.secure ? "https:" : "http:") + loc, resolved);
 
   Url result = base;
   std::string reference = EncodeTarget(StripFragment(loc));

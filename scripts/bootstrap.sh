@@ -12,7 +12,7 @@ packages=(
   wine wine64
   xvfb x11-apps x11-utils imagemagick xauth fonts-liberation
   libgtest-dev googletest
-  nginx-light tinyproxy
+  nginx-light tinyproxy libssl-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   zlib1g-dev libdeflate-dev libarchive-tools 7zip
   locales procps psmisc ccache

@@ -4,9 +4,17 @@
 # search and download tests write one sub-folder per test. Writes <dir>/server.txt with the port, the
 # served folder (www=, a Linux path) and the access log. Where nginx cannot serve, the script fails;
 # with --skip-when-unavailable it writes a line "skip=<reason>" there instead, which makes tests skip.
-# Usage: web-root.sh start|stop <dir> [--skip-when-unavailable]
+# With --tls the same root is also served over HTTPS (tls_port=) with a certificate for localhost and
+# 127.0.0.1 from a test authority made here (ca_pem=, and ca_der= for the Windows root store).
+# Usage: web-root.sh start|stop <dir> [--skip-when-unavailable] [--tls]
 set -u
-action=$1 dir=$2 skip=${3:-}
+action=$1 dir=$2 skip="" tls=""
+for option in "${@:3}"; do
+  case $option in
+    --skip-when-unavailable) skip=$option ;;
+    --tls) tls=$option ;;
+  esac
+done
 info=$dir/server.txt
 . "$(dirname "$0")/loopback.sh"
 
@@ -21,7 +29,7 @@ unavailable() {
 }
 
 if [ "$action" = stop ]; then loopback_stop "$dir"; exit 0; fi
-[ "$action" = start ] || { echo "usage: web-root.sh start|stop <dir> [--skip-when-unavailable]" >&2; exit 2; }
+[ "$action" = start ] || { echo "usage: web-root.sh start|stop <dir> [--skip-when-unavailable] [--tls]" >&2; exit 2; }
 
 loopback_stop "$dir"
 mkdir -p "$dir"
@@ -32,10 +40,28 @@ loopback_make_root "$dir" web
 mkdir -p "$root/www"
 chmod 777 "$root/www"
 port=$(loopback_free_port)
-loopback_start_nginx "$dir" "$port" "$root/www" || unavailable "nginx did not start: $(cat "$root/logs/start.log")"
+tls_directives="" tls_info=""
+if [ -n "$tls" ]; then
+  . "$(dirname "$0")/test-pki.sh"
+  pki=$root/pki tls_port=$(loopback_free_port)
+  pki_make_ca "$pki" ca "Zorvo Test CA" &&
+    pki_make_cert "$pki" server ca "DNS:localhost, IP:127.0.0.1" "$(date -u +%Y%m%d%H%M%SZ -d '-1 day')" \
+      "$(date -u +%Y%m%d%H%M%SZ -d '+30 days')" || unavailable "openssl could not make a certificate: $(tail -3 "$pki/log")"
+  tls_directives="    listen 127.0.0.1:$tls_port ssl;
+    ssl_certificate $pki/server.pem;
+    ssl_certificate_key $pki/server.key;
+    ssl_protocols TLSv1.2 TLSv1.3;"
+  tls_info="tls_port=$tls_port
+ca_pem=$pki/ca.pem
+ca_der=$pki/ca.der"
+fi
+loopback_start_nginx "$dir" "$port" "$root/www" "$tls_directives" ||
+  unavailable "nginx did not start: $(cat "$root/logs/start.log")"
 loopback_wait_open "$port"
+[ -z "$tls" ] || loopback_wait_open "$tls_port"
 cat > "$info" <<INFO
 port=$port
 www=$root/www
 access_log=$root/logs/access.log
+${tls_info}
 INFO

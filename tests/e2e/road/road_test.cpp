@@ -1,5 +1,5 @@
-// The road of one update through the real programs under Wine, against nginx on loopback (CTest
-// fixture scripts/web-root.sh): every step is checked as it happens.
+// The road of one update through the real programs under Wine, against nginx on loopback over HTTPS
+// (CTest fixture scripts/web-root.sh --tls): every step is checked as it happens.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "road.h"
+#include "tests/support/trusted_roots.h"
 #include "tests/support/wine.h"
 
 namespace {
@@ -157,7 +158,12 @@ TEST(Road, OneUpdateFromPublishingToTheInstallationLog) {
   setup.installer = WinePath(ZORVO_BINARY_DIR "/installer/UpgradeSetup.exe");
   setup.pkgtool = WinePath(ZORVO_BINARY_DIR "/tools/pkgtool/pkgtool.exe");
   setup.www = WinePath(InfoValue(info, "www")) + "\\";
-  setup.rootUrl = "http://127.0.0.1:" + port + "/";
+  // The client trusts the server's certificate through the test authority in the prefix's root store.
+  const std::string tlsPort = InfoValue(info, "tls_port");
+  ASSERT_FALSE(tlsPort.empty()) << "no HTTPS server: " << info;
+  std::string whyNot;
+  ASSERT_TRUE(test::TrustTestAuthority(InfoValue(info, "ca_der"), whyNot)) << whyNot;
+  setup.rootUrl = "https://localhost:" + tlsPort + "/";
   // Where the installer looks for the suite by itself, so that its proposal is checked too.
   setup.suite = "C:\\Program Files\\Zorvo\\Kelm\\";
   setup.work = WinePath(ROAD_WORK_DIR) + "\\";

@@ -20,6 +20,7 @@
 #include "platform/ui/control.h"
 #include "tests/support/loopback_servers.h"
 #include "tests/support/script_server.h"
+#include "tests/support/trusted_roots.h"
 
 namespace client {
 namespace {
@@ -490,6 +491,42 @@ TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {
   EXPECT_EQ(DialogTexts(), (std::vector<std::string>{kFetchError + "\"Chybi0101.exe\"  !\rHTTP/1.1 404 Not Found",
                                                      kFetchError + "  !\rHTTP/1.1 404 Not Found"}));
   EXPECT_EQ(Read(packageDir_ + "Chybi0101.exe"), "old");
+  EXPECT_EQ(index, "keep");
+}
+
+// nginx over TLS: a package from a server with a good certificate, and the Czech reason when a check fails.
+class TransferHttps : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    std::string whyNot;
+    if (!servers_.Load(ZORVO_TLS_SERVERS_INFO, whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(test::TrustTestAuthority(servers_.Get("ca_der"), whyNot)) << whyNot;
+    form_->HTTP.settings.tls.extraRootsFile = servers_.Get("ca_pem");
+    form_->ModuleCode = "Cli";
+  }
+  std::string RootOf(const std::string& server) { return "https://localhost:" + servers_.Get(server + "_port") + "/"; }
+  test::LoopbackServers servers_;
+};
+
+TEST_F(TransferHttps, PackageOverHttpsAndRefusedCertificates) {
+  form_->RootUrl = RootOf("good");
+  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == servers_.Served("Mzdy0101.exe"));
+  EXPECT_TRUE(hl::Dialogs().empty());
+
+  form_->RootUrl = RootOf("expired");
+  EXPECT_FALSE(form_->FetchFile(false, "UpgKelmUpdt.ini", nullptr, packageDir_));
+  form_->RootUrl = RootOf("wrongname");
+  std::string index = "keep";
+  EXPECT_FALSE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  std::vector<std::string> texts = DialogTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  const std::string expired = kFetchError + "\"UpgKelmUpdt.ini\"  !\rCertifikát serveru localhost je prošlý";
+  const std::string wrongName = kFetchError + "  !\rCertifikát serveru nepatří ke jménu localhost";
+  EXPECT_EQ(texts[0].rfind(expired, 0), 0u) << texts[0];
+  EXPECT_EQ(texts[1].rfind(wrongName, 0), 0u) << texts[1];
+  EXPECT_FALSE(platform::FileExists(packageDir_ + "UpgKelmUpdt.ini"));
   EXPECT_EQ(index, "keep");
 }
 

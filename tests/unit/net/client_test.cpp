@@ -288,7 +288,7 @@ TEST(HttpClient, ConnectionRefused) {
 TEST(HttpClient, RefusesWhatItCannotFetch) {
   HttpClient client;
   net::StringSink sink;
-  for (const char* url : {"https://example.com/", "ftp://x/", "http://", "http://host:99999/", "http://a b/"})
+  for (const char* url : {"https:/example.com/", "ftp://x/", "http://", "http://host:99999/", "http://a b/"})
     EXPECT_EQ(client.Get(url, sink).kind, HttpErrorKind::InvalidUrl) << url;
 }
 

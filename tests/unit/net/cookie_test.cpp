@@ -26,6 +26,23 @@ TEST(CookieJar, PathsDomainsAndExpiry) {
   EXPECT_EQ(jar.HeaderFor("h", "/"), "h=8");
 }
 
+TEST(CookieJar, SecureCookiesOnlyOverHttps) {
+  net::CookieJar jar;
+  std::time_t now = 1700000000;
+  auto https = net::CookieChannel::Secure;
+  jar.Store("s=1; Secure; Path=/", "h", "/", now, https);
+  jar.Store("p=2; Path=/", "h", "/", now, https);
+  EXPECT_EQ(jar.HeaderFor("h", "/"), "p=2");
+  EXPECT_EQ(jar.HeaderFor("h", "/", https), "s=1; p=2");
+  // Plain HTTP can neither set a Secure cookie nor replace or remove one.
+  jar.Store("s=evil; Path=/", "h", "/", now);
+  jar.Store("s=; Path=/; Max-Age=0", "h", "/", now);
+  jar.Store("t=3; Secure; Path=/", "h", "/", now);
+  EXPECT_EQ(jar.HeaderFor("h", "/", https), "s=1; p=2");
+  jar.Store("s=; Path=/; Max-Age=0", "h", "/", now, https);
+  EXPECT_EQ(jar.HeaderFor("h", "/", https), "p=2");
+}
+
 TEST(CookieJar, AddressesGetNoDomainCookies) {
   net::CookieJar jar;
   jar.Store("a=1; Domain=0.0.1", "127.0.0.1", "/");

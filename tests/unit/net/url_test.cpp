@@ -2,7 +2,7 @@
 
 #include "net/url.h"
 
-TEST(Url, ParsesPlainHttpOnly) {
+TEST(Url, ParsesHttpUrls) {
   net::Url u;
   ASSERT_TRUE(net::ParseUrl("HTTP://Update.Example.cz:8080/ftp/upgrade/a b.ini#top", u));
   EXPECT_EQ(u.host, "Update.Example.cz");
@@ -16,7 +16,7 @@ TEST(Url, ParsesPlainHttpOnly) {
   // A name from a server index must not add header lines to the request.
   ASSERT_TRUE(net::ParseUrl("http://h/a\r\nX-Evil: 1", u));
   EXPECT_EQ(u.target, "/a%0D%0AX-Evil:%201");
-  for (const char* bad : {"https://h/", "http:/h", "http://:80/", "http://h:0/", "http://h:65536/", "http://h:8x/",
+  for (const char* bad : {"ftp://h/", "https:h/", "http:/h", "http://:80/", "http://h:0/", "http://h:65536/", "http://h:8x/",
                           "http://user@h/", "http://[::1/", "h/x"})
     EXPECT_FALSE(net::ParseUrl(bad, u)) << bad;
 }
@@ -45,6 +45,33 @@ TEST(Url, ResolvesLocations) {
     EXPECT_EQ(resolved.ToString(), c.expected) << c.location;
   }
   net::Url resolved;
-  EXPECT_FALSE(net::ResolveLocation(base, "https://secure/", resolved));
+  EXPECT_FALSE(net::ResolveLocation(base, "ftp://other/", resolved));
   EXPECT_FALSE(net::ResolveLocation(base, "", resolved));
+}
+
+TEST(Url, HttpsKeepsItsSchemeAndDefaultPort) {
+  net::Url u;
+  ASSERT_TRUE(net::ParseUrl("HTTPS://h/a", u));
+  EXPECT_TRUE(u.secure);
+  EXPECT_EQ(u.port, 443);
+  EXPECT_EQ(u.Authority(), "h");
+  ASSERT_TRUE(net::ParseUrl("https://h:80/a", u));
+  EXPECT_EQ(u.Authority(), "h:80");
+  EXPECT_EQ(u.ToString(), "https://h:80/a");
+  struct {
+    const char* base;
+    const char* location;
+    const char* expected;
+  } cases[] = {
+      {"https://h/a/b", "c", "https://h/a/c"},
+      {"https://h/a/b", "//other/p", "https://other/p"},
+      {"https://h/a/b", "http://h/p", "http://h/p"},
+      {"http://h:8080/a", "https://h/p", "https://h/p"},
+  };
+  for (const auto& c : cases) {
+    net::Url base, resolved;
+    ASSERT_TRUE(net::ParseUrl(c.base, base));
+    ASSERT_TRUE(net::ResolveLocation(base, c.location, resolved)) << c.location;
+    EXPECT_EQ(resolved.ToString(), c.expected) << c.location;
+  }
 }
