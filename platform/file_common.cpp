@@ -51,4 +51,13 @@ bool WriteWholeFile(const std::string& path, std::string_view content, SystemErr
   return true;
 }
 
+bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error) {
+  const std::string temporary = path + ".tmp";
+  SystemError failure;
+  if (WriteWholeFile(temporary, content, &failure) && RenameReplacing(temporary, path, &failure)) return true;
+  DeleteFileAt(temporary);
+  Report(error, failure);
+  return false;
+}
+
 }  // namespace platform

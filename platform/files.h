@@ -63,6 +63,8 @@ bool DirectoryExists(const std::string& path);
 bool CreateFolder(const std::string& path, SystemError* error = nullptr);  // one level
 bool ForceFolders(const std::string& path, SystemError* error = nullptr);  // with all missing parents
 bool DeleteFileAt(const std::string& path, SystemError* error = nullptr);
+// Gives a file another name on the same volume, replacing a file of that name in one step.
+bool RenameReplacing(const std::string& from, const std::string& to, SystemError* error = nullptr);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);
@@ -71,6 +73,10 @@ uint32_t FileAttributesAt(const std::string& path);  // 0xFFFFFFFF when the path
 bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error = nullptr);
 // Creates or replaces the file with exactly these bytes.
 bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
+// The same, written under a temporary name beside the file and renamed onto it only when every byte
+// was written: the file then holds either its old content or all of the new, and no temporary file is
+// left behind.
+bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error = nullptr);
 
 std::string ProgramFilePath();  // full path of the running program's file
 std::string SystemTempFolder(); // with its trailing backslash

@@ -218,6 +218,19 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
   return true;
 }
 
+bool RenameReplacing(const std::string& from, const std::string& to, SystemError* error) {
+  const std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
+  if (IsDir(nativeTo)) {
+    Report(error, ErrorFromErrno(EISDIR, nativeTo));
+    return false;
+  }
+  if (rename(nativeFrom.c_str(), nativeTo.c_str()) != 0) {
+    Report(error, ErrorFromErrno(errno, nativeTo));
+    return false;
+  }
+  return true;
+}
+
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
 std::string CurrentFolder() {
