@@ -46,11 +46,7 @@ TEST(ServerIndex, KeyFileSignsIndexesThatItsPublicKeyVerifies) {
   const fs::path folder = fs::temp_directory_path() / "zorvo_pkgtool_keys";
   fs::remove_all(folder);
   fs::create_directories(folder);
-#ifdef _WIN32
-  const std::string keyFile = "Z:" + (folder / "release.key").string();
-#else
   const std::string keyFile = (folder / "release.key").string();
-#endif
   std::string publicText, error, privateKey, signatureFile;
   ASSERT_TRUE(pkgtool::MakeKeyFile(keyFile, publicText, error)) << error;
   std::string publicKey, signature;
