@@ -8,6 +8,7 @@
 //   main_form_transfer.cpp  SaveLoadParams, FetchFile, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
 //                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
+//   main_form_signature.cpp IndexSignatureValid (the signed server index)
 //   main_form_download.cpp  bnDownloadClick (package download)
 // Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
 // marked there.
@@ -34,6 +35,8 @@ namespace client {
 
 // A server index file held in memory (sections and keys), defined with the search.
 class IndexFile;
+// What the index states about a package file (file_check.h).
+struct ExpectedFile;
 
 class TMainForm : public platform::ui::Window {
  public:
@@ -72,6 +75,8 @@ class TMainForm : public platform::ui::Window {
   std::string CurrentFileName;
   // The update server's root URL (a setting, read with the proxy settings); ends with "/".
   std::string RootUrl;
+  // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
+  std::string PublicKey;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   std::unique_ptr<platform::ui::ProgressBar> ProgressBar;
@@ -87,8 +92,9 @@ class TMainForm : public platform::ui::Window {
   // Settings and transfer.
   void SaveLoadParams(char mode);
   // Fetches fileName from the update server into *targetStream or, when that is null, into a file of
-  // that name in folder.
-  bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder);
+  // that name in folder; with expected, the file is kept only when its bytes match it.
+  bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder,
+                 const ExpectedFile* expected = nullptr);
   void btnStopClick();
   void HTTPStatus(const std::string& text);
   void HTTPWorkBegin(long long expectedBytes);
@@ -99,6 +105,9 @@ class TMainForm : public platform::ui::Window {
   // Discovery.
   void btnVyhledatClick();
   int ScanIndex(const std::string& indexName, const std::string& installedBuild);
+  // With a public key set: true only when the index's signature file verifies its text; otherwise an
+  // error dialog says why the index is refused.
+  bool IndexSignatureValid(const std::string& indexFileName, const std::string& indexText);
   IndexFile& CachedIndex(const std::string& indexName);
 
   // Download.
@@ -108,6 +117,8 @@ class TMainForm : public platform::ui::Window {
   void Layout();
   // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
   void ConnectTransfer();
+  // The GET of one file from the update server into sink, logged; no dialog.
+  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
 
   platform::NamedMutex* InstanceMutex;
   uint32_t ActivateMessage;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "client/file_check.h"
 #include "client/index_file.h"
 #include "client/main_form.h"
 #include "upgrade_layout/pkgstatus.h"
@@ -61,6 +62,7 @@ void TMainForm::bnDownloadClick() {
       struct Package {
         std::string name, build;
         int attachments = 0;
+        std::vector<ExpectedFile> files;  // the program, then each attachment
       };
       std::vector<Package> run;
       long long total = 0;
@@ -73,8 +75,9 @@ void TMainForm::bnDownloadClick() {
         }
         const IndexFile& index = CachedIndex(pkgstatus::LeadingNonDigits(name));
         Package package{name, platform::Trim(index.ReadString(name, kBuildKey, "")),
-                        index.ReadInteger(name, kAttachmentsKey, 0)};
+                        index.ReadInteger(name, kAttachmentsKey, 0), {}};
         total += 1 + (package.attachments > 0 ? package.attachments : 0);
+        for (int n = 0; n <= package.attachments; ++n) package.files.push_back(ExpectedFileOf(index, name, n));
         run.push_back(std::move(package));
       }
 
@@ -101,12 +104,22 @@ void TMainForm::bnDownloadClick() {
           break;
         }
 
+        // Under a signed index only files that it vouches for are fetched.
+        auto fetch = [&](const std::string& fileName, const ExpectedFile& expected) {
+          if (!PublicKey.empty() && !expected.hasHash) {
+            platform::MessageDlg(texts::kFileHashMissingPrefix + ("\"" + fileName + "\"") +
+                                     texts::kFileHashMissingSuffix,
+                                 platform::DialogType::Error);
+            return false;
+          }
+          return FetchFile(false, fileName, nullptr, folder, &expected);
+        };
         countFile();
-        bool allFetched = FetchFile(false, pkgstatus::PackageProgramName(package.name), nullptr, folder);
+        bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), package.files[0]);
         for (int n = 1; n <= package.attachments; ++n) {
           countFile();
           if (StopRequested) break;
-          allFetched = FetchFile(false, pkgstatus::AttachmentName(package.name, n), nullptr, folder) && allFetched;
+          allFetched = fetch(pkgstatus::AttachmentName(package.name, n), package.files[n]) && allFetched;
         }
         if (StopRequested) {
           pkgstatus::ClosePackageStatus(statusPath);

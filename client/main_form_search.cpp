@@ -69,6 +69,7 @@ int TMainForm::ScanIndex(const std::string& indexName, const std::string& instal
   const std::string fileName = platform::LowerAscii(indexName + platform::Trim(EditKeyWebUpdate.Text())) + ".ini";
   std::string text;
   if (!FetchFile(true, fileName, &text, std::string())) return 0;
+  if (!PublicKey.empty() && !IndexSignatureValid(fileName, text)) return 0;
 
   IndexFile& index = CachedIndex(indexName);
   index.SetText(text);

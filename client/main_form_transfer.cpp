@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "client/file_check.h"
 #include "client/main_form.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
@@ -28,9 +29,11 @@ constexpr char kProxyPortKey[] = "Port";
 // Defaults when the file or a key is missing:
 //   RootUrl  = http://update.zorvo.cz/
 //   Password = z   (the one-character text offered when the server asks for Basic authentication)
+//   PublicKey =    (empty: index files are not verified; else the base64 public key that signs them)
 constexpr char kWebUpdateSection[] = "WebUpdate";
 constexpr char kRootUrlKey[] = "RootUrl";
 constexpr char kPasswordKey[] = "Password";
+constexpr char kPublicKeyKey[] = "PublicKey";
 constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
 constexpr char kDefaultPassword[] = "z";
 
@@ -115,6 +118,7 @@ void TMainForm::SaveLoadParams(char mode) {
     if (root.back() != '/') root += '/';
     RootUrl = root;
     HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
+    PublicKey = platform::Trim(ini.ReadString(kWebUpdateSection, kPublicKeyKey, ""));
   } else if (mode == 'S') {
     if (!ini.EraseSection(kProxySection) ||
         !ini.WriteString(kProxySection, kProxyServerKey, platform::Trim(edProxyServer.Text())) ||
@@ -124,7 +128,7 @@ void TMainForm::SaveLoadParams(char mode) {
 }
 
 bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream,
-                          const std::string& folder) {
+                          const std::string& folder, const ExpectedFile* expected) {
   if (!targetStream && platform::Trim(folder).empty()) return false;
   auto saveError = [&fileName](const std::string& errorText) {
     platform::MessageDlg(std::string(texts::kSaveErrorPrefix) + "\"" + fileName + "\"" + texts::kSaveErrorSuffix +
@@ -142,6 +146,36 @@ bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string
   platform::ProcessMessages();
   CurrentFileName = isIndex ? std::string() : fileName;
 
+  bool ok = true;
+  net::HttpResult result = Transfer(fileName, sink);
+  if (!result.Ok()) {
+    ok = false;
+    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
+    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" +
+                             result.errorText,
+                         platform::DialogType::Error);
+  } else if (!targetStream) {
+    const std::string mismatch = expected ? FileMismatch(*expected, buffer) : std::string();
+    platform::SystemError error;
+    if (!mismatch.empty()) {
+      ok = false;
+      LogDebugLogItem(TimeStamp() + " Refused: " + mismatch);
+      platform::MessageDlg(texts::kFileCheckPrefix + ("\"" + fileName + "\"") + texts::kFileCheckSuffix + "\r" +
+                               mismatch,
+                           platform::DialogType::Error);
+    } else if (!platform::WriteWholeFileReplacing(WithTrailingBackslash(folder) + fileName, buffer, &error)) {
+      // Written only now and under a temporary name, so that a broken transfer or write leaves a previous
+      // file of that name as it was.
+      ok = false;
+      LogDebugLogItem(TimeStamp() + " Not saved: " + error.text);
+      saveError(error.text);
+    }
+  }
+  CurrentFileName.clear();
+  return ok;
+}
+
+net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink) {
   HTTP.settings.proxyHost = edProxyServer.Text();
   HTTP.settings.proxyPort = ProxyPortOf(edProxyPort.Text());
 
@@ -152,27 +186,9 @@ bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string
   LogDebugLogItem(TimeStamp() + " GET " + url + " HTTP/1.1");
   if (!HTTP.settings.proxyHost.empty())
     LogDebugLogItem(TimeStamp() + " Proxy " + HTTP.settings.proxyHost + ":" + std::to_string(HTTP.settings.proxyPort));
-
-  bool ok = true;
   net::HttpResult result = HTTP.Get(url, sink);
-  if (!result.Ok()) {
-    ok = false;
-    LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
-    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
-    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" +
-                             result.errorText,
-                         platform::DialogType::Error);
-  } else if (!targetStream) {
-    // Written only now, so that a broken transfer leaves a previous file of that name as it was.
-    platform::SystemError error;
-    if (!platform::WriteWholeFile(WithTrailingBackslash(folder) + fileName, buffer, &error)) {
-      ok = false;
-      LogDebugLogItem(TimeStamp() + " Not saved: " + error.text);
-      saveError(error.text);
-    }
-  }
-  CurrentFileName.clear();
-  return ok;
+  if (!result.Ok()) LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
+  return result;
 }
 
 void TMainForm::btnStopClick() {

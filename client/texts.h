@@ -46,6 +46,25 @@ inline constexpr char kBadPackageNameSuffix[] = "  !\rBalíček byl vynechán.";
 inline constexpr char kNothingTicked[] = "Nebyl označen žádný soubor ke stažení.";
 inline constexpr char kDownloadDone[] = "Stažení souborů bylo dokončeno.";
 
+// Checks of what the server sends. A file that does not match its index: prefix, quoted file name,
+// suffix, a carriage return and the reason. A signed index that cannot be verified: prefix, quoted
+// index file name, suffix (a carriage return and the transfer's error text follow a missing signature).
+inline constexpr char kFileCheckPrefix[] = "Soubor ";
+inline constexpr char kFileCheckSuffix[] = " neodpovídá seznamu aktualizací na serveru  !\rSoubor nebyl uložen.";
+inline constexpr char kSizeMismatchPrefix[] = "Staženo bajtů: ";
+inline constexpr char kSizeMismatchMiddle[] = ", seznam aktualizací uvádí ";
+inline constexpr char kSizeMismatchSuffix[] = ".";
+inline constexpr char kHashMismatch[] = "Kontrolní součet SHA-256 nesouhlasí se seznamem aktualizací.";
+inline constexpr char kFileHashMissingPrefix[] = "Seznam aktualizací neuvádí kontrolní součet souboru ";
+inline constexpr char kFileHashMissingSuffix[] = "  !\rSoubor nebyl stažen.";
+inline constexpr char kSignatureMissingPrefix[] = "Seznam aktualizací ";
+inline constexpr char kSignatureMissingSuffix[] = " nelze ověřit, jeho podpis se nepodařilo stáhnout  !\rSeznam byl odmítnut.";
+inline constexpr char kSignatureInvalidPrefix[] = "Podpis seznamu aktualizací ";
+inline constexpr char kSignatureInvalidSuffix[] = " není platný  !\rSeznam byl odmítnut.";
+inline constexpr char kPublicKeyInvalidPrefix[] =
+    "Veřejný klíč pro ověření aktualizací (nastavení PublicKey) není platný  !\rSeznam aktualizací ";
+inline constexpr char kPublicKeyInvalidSuffix[] = " byl odmítnut.";
+
 // Trace messages of the utility unit at /DEBUG2 and above.
 inline constexpr char kTraceInit1[] = "DBGMSG    UtilKit   initialization 1";
 inline constexpr char kTraceInit2[] = "DBGMSG    UtilKit   initialization 2";

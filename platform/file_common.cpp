@@ -62,4 +62,13 @@ std::string TemporaryFileName(const std::string& prefix) {
   return prefix + digits + ".tmp";
 }
 
+bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error) {
+  const std::string temporary = path + ".tmp";
+  SystemError failure;
+  if (WriteWholeFile(temporary, content, &failure) && ReplaceFileWith(temporary, path, &failure)) return true;
+  DeleteFileAt(temporary);
+  Report(error, failure);
+  return false;
+}
+
 }  // namespace platform

@@ -82,6 +82,10 @@ uint32_t FileAttributesAt(const std::string& path);  // 0xFFFFFFFF when the path
 bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error = nullptr);
 // Creates or replaces the file with exactly these bytes.
 bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
+// The same, written under a temporary name beside the file and renamed onto it only when every byte
+// was written: the file then holds either its old content or all of the new, and no temporary file is
+// left behind.
+bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error = nullptr);
 
 std::string ProgramFilePath();  // full path of the running program's file
 std::string SystemTempFolder(); // with its trailing backslash

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev googletest
   nginx-light tinyproxy libssl-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  zlib1g-dev libdeflate-dev libarchive-tools 7zip
+  libssl-dev zlib1g-dev libdeflate-dev libarchive-tools 7zip
   locales procps psmisc ccache
 )
 

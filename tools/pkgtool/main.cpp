@@ -4,7 +4,8 @@
 // pkgtool --installer UpgradeSetup.exe --package UpgKelmUpdt2202 --out <folder>
 //         --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>
 //         (--zip <archive.zip> | --folder <folder to zip>) [--part-size <bytes>]
-//         [--index <index.ini> --build <version>]
+//         [--index <index.ini> --build <version> [--key <private key file>]]
+// pkgtool --make-key <private key file>
 #include <windows.h>
 
 #include <algorithm>
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "upgrade_layout/index_checks.h"
 #include "upgrade_layout/pkgstatus.h"
 #include "installer/configuration.h"
 #include "installer/split_join.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/system/wide.h"
+#include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/resource_update.h"
 #include "tools/pkgtool/server_index.h"
 #include "tools/pkgtool/zip_writer.h"
@@ -32,7 +35,8 @@ constexpr char kUsage[] =
     "usage: pkgtool --installer UpgradeSetup.exe --package <name> --out <folder>\n"
     "               --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>\n"
     "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
-    "               [--index <index.ini> --build <version>]\n";
+    "               [--index <index.ini> --build <version> [--key <private key file>]]\n"
+    "       pkgtool --make-key <private key file>\n";
 
 struct Failure {
   std::string text;
@@ -112,10 +116,18 @@ int Run(const std::vector<std::string>& args) {
     ++i;
   }
   static const char* const kKnown[] = {"installer", "package", "out", "program-label", "upgrade-label", "version-label",
-                                       "payload", "zip", "folder", "part-size", "index", "build"};
+                                       "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key"};
   for (const auto& option : options)
     if (std::find(std::begin(kKnown), std::end(kKnown), option.first) == std::end(kKnown))
       throw Failure{"unknown option --" + option.first};
+  if (options.count("make-key")) {
+    if (options.size() != 1) throw Failure{"--make-key goes alone"};
+    std::string publicKey, error;
+    if (!pkgtool::MakeKeyFile(options["make-key"], publicKey, error)) throw Failure{error};
+    Print(stdout, "wrote the private key " + options["make-key"] + "; keep it secret, outside the update root.\n"
+                  "The clients' setting, [WebUpdate] in ZorvoWebUpdate.ini:\nPublicKey=" + publicKey + "\n");
+    return 0;
+  }
   auto required = [&](const char* name) {
     auto found = options.find(name);
     if (found == options.end()) throw Failure{std::string("missing --") + name};
@@ -129,6 +141,12 @@ int Run(const std::vector<std::string>& args) {
   if (!platform::FileExists(installerPath)) throw Failure{"no installer \"" + installerPath + "\""};
   if (options.count("zip") == options.count("folder")) throw Failure{"give either --zip or --folder"};
   if (options.count("index") != options.count("build")) throw Failure{"--index and --build go together"};
+  std::string privateKey;
+  if (options.count("key")) {
+    std::string error;
+    if (!options.count("index")) throw Failure{"--key signs the index: give --index too"};
+    if (!pkgtool::ReadPrivateKeyFile(options["key"], privateKey, error)) throw Failure{error};
+  }
 
   int partSize = 0;
   if (options.count("part-size") && (!platform::TryParseInt(options["part-size"], partSize) || partSize <= 0))
@@ -167,10 +185,12 @@ int Run(const std::vector<std::string>& args) {
       {installer::kPayloadListText, required("payload")}};
   std::string error;
   if (!pkgtool::UpdateInstallerResources(exeTemp, strings, parts > 0 ? nullptr : &archive, error)) throw Failure{error};
+  std::vector<std::string> published{ReadFileOrFail(exeTemp)};
 
   for (int number = 1; number <= parts; ++number) {
     const size_t from = static_cast<size_t>(number - 1) * static_cast<size_t>(partSize);
     const std::string piece = archive.substr(std::min(from, archive.size()), static_cast<size_t>(partSize));
+    published.push_back(piece);
     platform::SystemError writeError;
     const std::string partPath = out + pkgstatus::AttachmentName(package, number);
     if (!platform::WriteWholeFile(staging.Add(partPath), piece, &writeError))
@@ -181,10 +201,19 @@ int Run(const std::vector<std::string>& args) {
     const std::string indexPath = options["index"];
     std::string current;
     if (platform::FileExists(indexPath)) current = platform::AnsiToUtf8(ReadFileOrFail(indexPath));
-    const std::string updated = pkgtool::UpdateServerIndex(current, package, platform::Trim(options["build"]), parts);
+    const std::string updated = platform::Utf8ToAnsi(pkgtool::UpdateServerIndex(
+        current, package, platform::Trim(options["build"]), parts, pkgtool::FileCheckKeys(published)));
     platform::SystemError writeError;
-    if (!platform::WriteWholeFile(staging.Add(indexPath), platform::Utf8ToAnsi(updated), &writeError))
+    if (!platform::WriteWholeFile(staging.Add(indexPath), updated, &writeError))
       throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
+    // Put in place right after the index; a client refuses any index and signature that do not match.
+    if (!privateKey.empty()) {
+      std::string signature;
+      const std::string signaturePath = pkgstatus::IndexSignatureName(indexPath);
+      if (!pkgtool::IndexSignatureFile(privateKey, updated, signature, error)) throw Failure{error};
+      if (!platform::WriteWholeFile(staging.Add(signaturePath), signature, &writeError))
+        throw Failure{"cannot write \"" + signaturePath + "\": " + writeError.text};
+    }
   }
 
   staging.Commit();

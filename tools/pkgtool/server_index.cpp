@@ -68,7 +68,8 @@ void EnsureSection(std::vector<std::string>& lines, const std::string& section) 
 }  // namespace
 
 std::string UpdateServerIndex(const std::string& text, const std::string& package, const std::string& build,
-                              int attachmentCount) {
+                              int attachmentCount,
+                              const std::vector<std::pair<std::string, std::string>>& extraKeys) {
   std::vector<std::string> lines = SplitLines(text);
   EnsureSection(lines, "UPGRADE");
   size_t begin, end;
@@ -80,6 +81,7 @@ std::string UpdateServerIndex(const std::string& text, const std::string& packag
   EnsureSection(lines, package);
   SetKey(lines, package, "Build", build);
   SetKey(lines, package, "PocetPriloh", std::to_string(attachmentCount));
+  for (const auto& [key, value] : extraKeys) SetKey(lines, package, key, value);
 
   std::string out;
   for (const std::string& line : lines) out += line + "\r\n";

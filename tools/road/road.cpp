@@ -255,6 +255,16 @@ class Walker {
     RemoveTree(s_.www + "ftp\\");
     RemoveTree(s_.work);
     MakeFolders(index);
+    // A signing key of this road alone, kept in the scratch folder, never on the server.
+    MakeFolders(s_.work);
+    const std::string keyFile = s_.work + "release.key";
+    std::string keyOutput;
+    if (RunTool(s_.pkgtool, "--make-key " + Quoted(keyFile), s_.work + "make-key.log", keyOutput) != 0)
+      throw Failure("pkgtool --make-key failed: " + keyOutput);
+    const size_t at = keyOutput.find("PublicKey=");
+    if (at == std::string::npos) throw Failure("pkgtool --make-key printed no public key: " + keyOutput);
+    publicKey_ = keyOutput.substr(at + 10, keyOutput.find_first_of("\r\n", at) - at - 10);
+    Say("   pkgtool --make-key release.key: PublicKey=" + publicKey_);
     for (const Package& p : packages_) {
       const std::string source = s_.work + p.name + "\\";
       for (const PayloadFile& f : p.files) WriteFileBytes(source + f.source, f.content);
@@ -263,10 +273,11 @@ class Walker {
                               " --upgrade-label " + Quoted(p.upgradeLabel) + " --version-label " +
                               Quoted(p.versionLabel) + " --payload " + Quoted(p.payloadList) + " --folder " +
                               FolderArgument(source) + " --index " + Quoted(index + IndexFileName(p.index)) +
-                              " --build " + p.build;
+                              " --build " + p.build + " --key " + Quoted(keyFile);
       if (p.partSize > 0) arguments += " --part-size " + std::to_string(p.partSize);
       Say("   pkgtool --package " + p.name + " --build " + p.build + " --payload " + Quoted(p.payloadList) +
-          (p.partSize > 0 ? " --part-size " + std::to_string(p.partSize) : std::string(" (archive embedded)")));
+          (p.partSize > 0 ? " --part-size " + std::to_string(p.partSize) : std::string(" (archive embedded)")) +
+          " --key release.key");
       std::string output;
       const DWORD code = RunTool(s_.pkgtool, arguments, s_.work + p.name + ".log", output);
       if (code != 0) throw Failure("pkgtool failed for " + p.name + " (exit code " + std::to_string(code) + "): " + output);
@@ -278,6 +289,7 @@ class Walker {
       if (std::find(shown.begin(), shown.end(), file) != shown.end()) continue;
       shown.push_back(file);
       SayFile(index + file, file);
+      SayFile(index + file + ".sig", file + ".sig");
     }
     o_.Published(packages_);
   }
@@ -291,8 +303,10 @@ class Walker {
       throw Failure("cannot copy " + s_.client);
     WriteFileBytes(s_.suite + "Set\\Kelm.dat", "");
     WriteFileBytes(s_.suite + "Set\\Datapath.ini", "DATAPATH=" + s_.suite + "Data\r\n");
-    // What an administrator writes to point the client at another server.
-    WriteFileBytes(s_.suite + "Set\\ZorvoWebUpdate.ini", "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\n");
+    // What an administrator writes to point the client at another server and to have it trust only
+    // indexes signed with the release key.
+    WriteFileBytes(s_.suite + "Set\\ZorvoWebUpdate.ini",
+                   "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n");
     SayTree(s_.suite, s_.suite + ":");
     SayFile(s_.suite + "Set\\ZorvoWebUpdate.ini", "Set\\ZorvoWebUpdate.ini");
   }
@@ -417,6 +431,7 @@ class Walker {
   const Setup& s_;
   const std::vector<Package>& packages_;
   Observer& o_;
+  std::string publicKey_;  // the signing key's public half, made for this road; the client's setting
   int step_ = 0;
   int shot_ = 0;
 };

@@ -2,7 +2,7 @@
 # runtime DLL left behind by a missing static link).
 #   cmake -DOBJDUMP=... -DPROGRAMS="a.exe;b.exe" -P check_imports.cmake
 set(allowed KERNEL32.DLL USER32.DLL GDI32.DLL COMCTL32.DLL COMDLG32.DLL SHELL32.DLL OLE32.DLL ADVAPI32.DLL
-    VERSION.DLL WS2_32.DLL SECUR32.DLL CRYPT32.DLL MSVCRT.DLL)
+    VERSION.DLL WS2_32.DLL SECUR32.DLL CRYPT32.DLL BCRYPT.DLL MSVCRT.DLL)
 foreach(program ${PROGRAMS})
   execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -52,7 +52,15 @@ class Checks : public road::Observer {
       const std::string file = index + road::IndexFileName(p.index);
       EXPECT_TRUE(road::Exists(index + p.name + ".exe")) << p.name;
       EXPECT_EQ(road::IniValue(file, p.name, "Build"), p.build);
+      // Signed, and every file of the package with its size and hash (the client checks them).
+      EXPECT_TRUE(road::Exists(file + ".sig")) << file;
       const std::string parts = road::IniValue(file, p.name, "PocetPriloh");
+      for (int n = 0; n <= std::stoi(parts); ++n) {
+        const std::string suffix = n == 0 ? ".exe" : ".00" + std::to_string(n);
+        EXPECT_EQ(road::IniValue(file, p.name, "Size" + suffix),
+                  std::to_string(road::ReadFileText(index + p.name + suffix).size())) << p.name << suffix;
+        EXPECT_EQ(road::IniValue(file, p.name, "SHA256" + suffix).size(), 64u) << p.name << suffix;
+      }
       if (p.partSize == 0) {
         EXPECT_EQ(parts, "0") << p.name;
         continue;
