@@ -9,6 +9,7 @@
 //                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_download.cpp  bnDownloadClick (package download)
+//   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
 // Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
 // marked there.
 #include <memory>
@@ -108,6 +109,10 @@ class TMainForm : public platform::ui::Window {
   void Layout();
   // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
   void ConnectTransfer();
+  // Frees the single-instance name (once), so that a copy started from now on shows its window.
+  void ReleaseInstanceGuard();
+  // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).
+  void ReportMissingRights(const platform::SystemError& error);
 
   platform::NamedMutex* InstanceMutex;
   uint32_t ActivateMessage;

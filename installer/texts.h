@@ -29,6 +29,12 @@ inline constexpr char kNotCompleted[] = "Instalace nebyla dokončena !";
 inline constexpr char kCompleted[] = "Instalace byla ukončena.";
 inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
 inline constexpr char kFolderFailedEnd[] = "\"  !";
+// A folder the install would write that cannot take files: begin, folder, end, the system's text; the
+// question follows when a start with elevation could help.
+inline constexpr char kNoWriteAccessBegin[] = "Do adresáře \"";
+inline constexpr char kNoWriteAccessEnd[] = "\" nelze zapisovat  !\r";
+inline constexpr char kRestartElevatedQuestion[] = "\r\rSpustit instalaci znovu s právy správce ?";
+inline constexpr char kRestartElevatedFailed[] = "Instalaci se nepodařilo spustit s právy správce  !\r";
 
 // Split mode and joining.
 inline constexpr char kSplitTitle[] = "Zip.Zip rozdělit na ...";

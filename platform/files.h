@@ -15,6 +15,7 @@ enum : uint32_t {
   kErrorPathNotFound = 3,
   kErrorAccessDenied = 5,
   kErrorAlreadyExists = 183,
+  kErrorCancelled = 1223,
 };
 
 // A failed system call: the Windows error number and the system's text for it.
@@ -30,8 +31,9 @@ struct LocalTime {
 
 class File {
  public:
-  // CreateWrite replaces an existing file; Append creates a missing one and writes at its end.
-  enum class Mode { Read, CreateWrite, Append };
+  // CreateWrite replaces an existing file; CreateNew fails on one; Append creates a missing one and
+  // writes at its end.
+  enum class Mode { Read, CreateWrite, CreateNew, Append };
 
   File() = default;
   ~File();
@@ -63,6 +65,9 @@ bool DirectoryExists(const std::string& path);
 bool CreateFolder(const std::string& path, SystemError* error = nullptr);  // one level
 bool ForceFolders(const std::string& path, SystemError* error = nullptr);  // with all missing parents
 bool DeleteFileAt(const std::string& path, SystemError* error = nullptr);
+// Whether a new file can be made in the folder, tried with a file of a fresh name that is removed at
+// once. A folder that is not there yet is judged by its nearest existing parent, where it would be made.
+bool CanWriteInFolder(const std::string& folder, SystemError* error = nullptr);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);

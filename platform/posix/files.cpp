@@ -73,6 +73,7 @@ bool File::Open(const std::string& path, Mode mode) {
   }
   int flags = mode == Mode::Read         ? O_RDONLY
               : mode == Mode::CreateWrite ? O_WRONLY | O_CREAT | O_TRUNC
+              : mode == Mode::CreateNew   ? O_WRONLY | O_CREAT | O_EXCL
                                           : O_WRONLY | O_CREAT | O_APPEND;
   int fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
