@@ -93,11 +93,36 @@ void RestoreApplication() {
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
 }
 
+namespace {
+struct InputSearch {
+  HWND main;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwnedInput(HWND hwnd, LPARAM data) {
+  auto* search = reinterpret_cast<InputSearch*>(data);
+  if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return TRUE;
+  for (HWND owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+    if (owner != search->main) continue;
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The window that takes the user's input: the main window, or the dialog that disabled it.
+HWND InputWindow(HWND main) {
+  if (IsWindowEnabled(main)) return main;
+  InputSearch search{main, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), FindOwnedInput, reinterpret_cast<LPARAM>(&search));
+  return search.found ? search.found : main;
+}
+}  // namespace
+
 void BringApplicationToFront() {
   if (HWND hwnd = MainHwnd()) {
     // With a dialog open, the dialog is what comes to the front (its owner comes along beneath it).
-    HWND front = GetLastActivePopup(hwnd);
-    if (!front || !IsWindowVisible(front)) front = hwnd;
+    HWND front = InputWindow(hwnd);
     SetForegroundWindow(front);
     BringWindowToTop(front);
   }
