@@ -45,7 +45,8 @@ void Window::SetClientSize(int width, int height) {
 void Window::SetDialogFrame(bool dialogFrame) {
   dialogFrame_ = dialogFrame;
   HWND hwnd = win32::ui::Hwnd(*this);
-  SetWindowLongPtrW(hwnd, GWL_STYLE, dialogFrame ? kDialogStyle : kStyle);
+  const LONG_PTR state = GetWindowLongPtrW(hwnd, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, state | (dialogFrame ? kDialogStyle : kStyle));
   SetWindowLongPtrW(hwnd, GWL_EXSTYLE, dialogFrame ? kDialogExStyle : kExStyle);
   SetClientSize(clientWidth_, clientHeight_);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
