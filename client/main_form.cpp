@@ -152,15 +152,23 @@ void TMainForm::FormShow() {
 
   SaveLoadParams('L');
 
+  // A folder that rights keep from being made or written is reported as such; any other failure to make
+  // it as before.
   platform::SystemError error;
-  if (!platform::ForceFolders(UpgradeDir, &error))
+  if (!platform::ForceFolders(UpgradeDir, &error) && error.code != platform::kErrorAccessDenied) {
     platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + UpgradeDir, platform::DialogType::Error);
+    return;
+  }
+  if (!platform::CanWriteInFolder(UpgradeDir, &error)) ReportMissingRights(error);
 }
 
 void TMainForm::FormActivate() { btnStop.SetEnabled(false); }
 
 void TMainForm::FormClose() {
   if (btnStop.OnClick) btnStop.OnClick();
+  // Breaking off a transfer can keep the process alive for seconds; a copy started meanwhile must not
+  // take this closing one for a living first copy.
+  ReleaseInstanceGuard();
 }
 
 void TMainForm::FormDestroy() {
@@ -168,7 +176,11 @@ void TMainForm::FormDestroy() {
   IndexCache.clear();
   ProgressBar.reset();
   TransferLog.clear();
-  if (InstanceMutex && InstanceMutex->IsSet() && !InstanceMutex->Release())
+  ReleaseInstanceGuard();
+}
+
+void TMainForm::ReleaseInstanceGuard() {
+  if (InstanceMutex && InstanceMutex->IsSet() && !InstanceMutex->Close())
     platform::PlainMessage(std::string(texts::kCannotReleasePrefix) + "\"mutex\" !");
 }
 

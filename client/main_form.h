@@ -10,6 +10,7 @@
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
 //   main_form_download.cpp  bnDownloadClick (package download)
+//   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
 // Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
 // marked there.
 #include <memory>
@@ -119,6 +120,10 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The GET of one file from the update server into sink, logged; no dialog.
   net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
+  // Frees the single-instance name (once), so that a copy started from now on shows its window.
+  void ReleaseInstanceGuard();
+  // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).
+  void ReportMissingRights(const platform::SystemError& error);
 
   platform::NamedMutex* InstanceMutex;
   uint32_t ActivateMessage;

@@ -73,6 +73,24 @@ bool IsSafeFileName(const std::string& name) {
   return true;
 }
 
+// The server's file names are the index's own bytes, so the request names a file by its ANSI bytes (net
+// percent-encodes those above 127). Within the name, "%", "?" and "#" are characters of the file, not of
+// the URL.
+std::string RequestUrl(const std::string& folderUrl, const std::string& fileName) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = platform::Utf8ToAnsi(folderUrl);
+  for (char c : platform::Utf8ToAnsi(fileName)) {
+    if (c == '%' || c == '?' || c == '#') {
+      url += '%';
+      url += kHex[static_cast<unsigned char>(c) >> 4];
+      url += kHex[c & 15];
+    } else {
+      url += c;
+    }
+  }
+  return url;
+}
+
 int ProxyPortOf(const std::string& text) {
   int port = 0;
   if (!platform::TryParseInt(platform::Trim(text), port) || port < 1 || port > 65535) return kDefaultProxyPort;
@@ -181,12 +199,13 @@ net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& 
 
   bool atRoot = false;
   for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(ModuleCode, module);
-  const std::string url = RootUrl + (atRoot ? "" : kUpgradeFolder) + fileName;
+  const std::string folderUrl = RootUrl + (atRoot ? "" : kUpgradeFolder);
+  const std::string url = folderUrl + fileName;
 
   LogDebugLogItem(TimeStamp() + " GET " + url + " HTTP/1.1");
   if (!HTTP.settings.proxyHost.empty())
     LogDebugLogItem(TimeStamp() + " Proxy " + HTTP.settings.proxyHost + ":" + std::to_string(HTTP.settings.proxyPort));
-  net::HttpResult result = HTTP.Get(url, sink);
+  net::HttpResult result = HTTP.Get(RequestUrl(folderUrl, fileName), sink);
   if (!result.Ok()) LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
   return result;
 }

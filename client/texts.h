@@ -23,6 +23,12 @@ inline constexpr char kBtnStop[] = "Přerušit";
 inline constexpr char kMustStartFromSuite[] = "Program musí být spuštěn prostřednictvím programové aplikace Zorvo-Kelm !";
 inline constexpr char kCannotCreateFolder[] = "Nelze vytvořit adresář !";
 inline constexpr char kCannotReleasePrefix[] = "Nelze uvolnit ";
+// The Upgrade folder cannot take files: prefix, quoted folder, suffix, a carriage return and the
+// system's text; the question follows when a start with elevation could help.
+inline constexpr char kNoWriteAccessPrefix[] = "Do adresáře ";
+inline constexpr char kNoWriteAccessSuffix[] = " nelze zapisovat  !";
+inline constexpr char kRestartElevatedQuestion[] = "\r\rSpustit program znovu s právy správce ?";
+inline constexpr char kRestartElevatedFailed[] = "Program se nepodařilo spustit s právy správce  !";
 
 // Settings file and HTTP transfer. Each error text is followed by a carriage return and the failing
 // call's own text; the transfer error puts the quoted package file name between prefix and suffix.

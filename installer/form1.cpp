@@ -44,6 +44,7 @@ TForm1::TForm1(const ProgramContext& program)
       BitBtnOK(this, "BitBtnOK", texts::kInstall, kInstallGlyph, kButtonFont),
       BitBtnEsc(this, "BitBtnEsc", texts::kBack, kBackGlyph, kButtonFont),
       program_(program) {
+  SetDialogFrame(true);
   SetClientSize(536, 236);
   SetCentered(true);
   GroupBox1.SetBounds({8, 11, 392, 209});

@@ -4,6 +4,7 @@
 // Where its members live:
 //   form1.cpp         controls, FormCreate, FormShow, BitBtnEscClick, SpeedButton1Click (start-up)
 //   install_flow.cpp  BitBtnOKClick, WriteInstallStamp (the install)
+//   write_access.cpp  CheckWriteAccess (rights to the folders the install writes)
 //   split_mode.cpp    SplitArchive, JoinArchiveParts (parts)
 #include <cstdint>
 #include <string>
@@ -58,6 +59,11 @@ class TForm1 : public platform::ui::Window {
   bool JoinArchiveParts(const std::string& destination, const std::string& base);
   // False when the installation log could not be written (the error has been shown).
   bool WriteInstallStamp(const std::string& target, bool inUpgradeFolder);
+  // The folder of the installation log for that target, or empty when the install writes no log.
+  std::string InstallLogFolder(const std::string& target, bool inUpgradeFolder) const;
+  // True when the target and the log's folder can take files; otherwise says which cannot, offers a
+  // start with elevation where that could help (and closes the window once it started) and is false.
+  bool CheckWriteAccess(const std::string& target, bool inUpgradeFolder);
 
  private:
   void EnterBusyState();

@@ -94,6 +94,7 @@ void TForm1::BitBtnOKClick() {
     MessageDlg(texts::kWrongTarget + installTarget, DialogType::Error);
     return;
   }
+  if (!CheckWriteAccess(installTarget, inUpgradeFolder)) return;
 
   EnterBusyState();
   BusyGuard busy([this] { LeaveBusyState(); });
@@ -185,12 +186,19 @@ void TForm1::BitBtnOKClick() {
   Close();
 }
 
-bool TForm1::WriteInstallStamp(const std::string& target, bool inUpgradeFolder) {
-  if (inUpgradeFolder) return true;
-  const std::string folder = target + "..\\Upgrade\\";
+std::string TForm1::InstallLogFolder(const std::string& target, bool inUpgradeFolder) const {
+  if (inUpgradeFolder) return std::string();
   const std::string packageName = platform::Trim(pkgstatus::InstallationLogKey(FileNameOf(program_.ProgramFile())));
   const std::string indexName = pkgstatus::LeadingNonDigits(packageName);
-  if (!platform::SameTextAscii(std::string_view(indexName).substr(0, 7), "UpgKelm")) return true;
+  if (!platform::SameTextAscii(std::string_view(indexName).substr(0, 7), "UpgKelm")) return std::string();
+  return target + "..\\Upgrade\\";
+}
+
+bool TForm1::WriteInstallStamp(const std::string& target, bool inUpgradeFolder) {
+  const std::string folder = InstallLogFolder(target, inUpgradeFolder);
+  if (folder.empty()) return true;
+  const std::string packageName = platform::Trim(pkgstatus::InstallationLogKey(FileNameOf(program_.ProgramFile())));
+  const std::string indexName = pkgstatus::LeadingNonDigits(packageName);
   if (!platform::ForceFolders(folder))
     MessageDlg(texts::kFolderFailedBegin + folder + texts::kFolderFailedEnd, DialogType::Error);
   const std::string logPath = pkgstatus::InstallationLogPath(folder, indexName);

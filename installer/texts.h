@@ -34,6 +34,12 @@ inline constexpr char kKeptAsBegin[] = " (původní soubor je uložen jako ";
 inline constexpr char kKeptAsEnd[] = ")";
 inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
 inline constexpr char kFolderFailedEnd[] = "\"  !";
+// A folder the install would write that cannot take files: begin, folder, end, the system's text; the
+// question follows when a start with elevation could help.
+inline constexpr char kNoWriteAccessBegin[] = "Do adresáře \"";
+inline constexpr char kNoWriteAccessEnd[] = "\" nelze zapisovat  !\r";
+inline constexpr char kRestartElevatedQuestion[] = "\r\rSpustit instalaci znovu s právy správce ?";
+inline constexpr char kRestartElevatedFailed[] = "Instalaci se nepodařilo spustit s právy správce  !\r";
 
 // Split mode and joining.
 inline constexpr char kSplitTitle[] = "Zip.Zip rozdělit na ...";

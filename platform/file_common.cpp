@@ -8,6 +8,17 @@ namespace {
 void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
 }
+
+// The folder itself when something of that name exists, else its nearest parent that does.
+std::string NearestExisting(std::string folder) {
+  while (FileAttributesAt(folder) == 0xFFFFFFFFu) {
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    const size_t slash = folder.find_last_of('\\');
+    if (slash == std::string::npos) return std::string();
+    folder.resize(slash + 1);
+  }
+  return folder;
+}
 }  // namespace
 
 File::~File() { Close(); }
@@ -42,6 +53,27 @@ bool ReadWholeFile(const std::string& path, std::string& content, SystemError* e
     content.append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+bool CanWriteInFolder(const std::string& folder, SystemError* error) {
+  std::string existing = NearestExisting(folder);
+  if (existing.empty()) existing = folder;
+  if (existing.back() != '\\') existing += '\\';
+  // A fresh name, so that no file of the user's is ever touched; a taken one is simply tried again.
+  for (uint32_t attempt = 0;; ++attempt) {
+    const std::string probe = existing + TemporaryFileName("~zw");
+    File file;
+    if (file.Open(probe, File::Mode::CreateNew)) {
+      file.Close();
+      DeleteFileAt(probe);
+      return true;
+    }
+    const uint32_t code = file.LastError().code;
+    if ((code != kErrorFileExists && code != kErrorAlreadyExists) || attempt == 100) {
+      Report(error, file.LastError());
+      return false;
+    }
+  }
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error) {

@@ -16,6 +16,7 @@ enum : uint32_t {
   kErrorAccessDenied = 5,
   kErrorFileExists = 80,
   kErrorAlreadyExists = 183,
+  kErrorCancelled = 1223,
 };
 
 // A failed system call: the Windows error number and the system's text for it.
@@ -74,6 +75,9 @@ bool ReplaceFileWith(const std::string& replacement, const std::string& target, 
 // A file name for a temporary file: the prefix, eight hex digits that differ from call to call, ".tmp".
 // Short, so that it fits wherever a file of the same folder fits; whether it is free is the caller's test.
 std::string TemporaryFileName(const std::string& prefix);
+// Whether a new file can be made in the folder, tried with a file of a fresh name that is removed at
+// once. A folder that is not there yet is judged by its nearest existing parent, where it would be made.
+bool CanWriteInFolder(const std::string& folder, SystemError* error = nullptr);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);

@@ -48,7 +48,12 @@ const std::vector<DialogRecord>& Dialogs();
 // The process's command line, program path first (default: "ZorvoTest.exe").
 void SetCommandLine(const std::string& commandLine);
 
-// What the program did to its application window: "restore", "foreground", "topmost", "focus:<name>".
+// Whether the program may offer to start again elevated, and whether such a start succeeds (else the
+// user refuses it). Default: no offer.
+void SetElevation(bool offered, bool restartStarts);
+
+// What the program did to its application window: "restore", "foreground", "topmost", "focus:<name>",
+// "restart elevated: <arguments>".
 const std::vector<std::string>& AppEvents();
 
 // A person's actions. Each acts only on a control that is visible and enabled with all its parents and,
@@ -62,7 +67,7 @@ bool Tick(ui::CheckListBox& list, int index, bool checked);
 void CloseWindow(ui::Window& window);
 
 // Clears posted actions, the responder, the dialog record, the command line, the app events, the screen
-// cursor, the message hook and the named mutexes and registered messages.
+// cursor, the message hook, the named mutexes and registered messages, and the elevation.
 void Reset();
 
 }  // namespace platform::headless

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 // The whole command line as the system gave it, the program's own path included.
@@ -13,6 +15,8 @@ std::string CommandLineText();
 // arguments, double quotes group blanks into one and are removed, a backslash has no special meaning.
 std::vector<std::string> CommandLineArguments();
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// What follows the program's path in a command line, as it was typed.
+std::string ArgumentsText(const std::string& commandLine);
 
 // A named mutex created with initial ownership.
 class NamedMutex {
@@ -29,8 +33,13 @@ class NamedMutex {
   bool IsSet() const { return handle_ != 0; }
   // Releases the ownership; false when that fails (for example when this thread does not own it).
   bool Release();
+  // Releases the ownership and closes the handle, so that the name is free for a new copy at once;
+  // false when the release fails (the handle is closed all the same).
+  bool Close();
+  const std::string& Name() const { return name_; }
 
  private:
+  std::string name_;
   intptr_t handle_ = 0;
   bool alreadyExisted_ = false;
   bool owned_ = false;
@@ -42,5 +51,13 @@ uint32_t RegisterMessage(const std::string& name);
 bool BroadcastPost(uint32_t message, uintptr_t wParam, intptr_t lParam);
 // Lets whatever process comes next take the foreground (the first copy, answering a broadcast).
 void AllowAnyProcessToForeground();
+
+// Whether starting the program again could give it the rights it lacks: on Windows, while the process
+// runs without elevation. The headless backend answers what the test set.
+bool CanRestartElevated();
+// Starts the program again with the same arguments and current folder, asking the system for
+// elevation. False with the reason when no copy started; the code is kErrorCancelled when the user
+// refused.
+bool RestartElevated(SystemError* error);
 
 }  // namespace platform

@@ -57,6 +57,7 @@ bool DeliverMessage(const Message& message) {
 }
 
 const std::vector<std::string>& AppEvents() { return Events(); }
+void RecordAppEvent(const std::string& event) { Events().push_back(event); }
 
 bool IsReachable(const ui::Control& control) {
   for (const ui::Control* c = &control; c; c = c->Parent()) {

@@ -12,6 +12,8 @@ void Window::SetClientSize(int width, int height) {
   clientHeight_ = height;
 }
 
+void Window::SetDialogFrame(bool dialogFrame) { dialogFrame_ = dialogFrame; }
+
 void Window::Created() {
   if (OnCreate) OnCreate();
 }

@@ -18,6 +18,9 @@ class Window : public Control {
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
   void SetClientSize(int width, int height);
+  // A dialog's fixed frame with no minimise box (a form that is a dialog); a main window's frame otherwise.
+  void SetDialogFrame(bool dialogFrame);
+  bool DialogFrame() const { return dialogFrame_; }
   // Places the window in the middle of the screen when it is shown.
   void SetCentered(bool centered) { centered_ = centered; }
   bool Centered() const { return centered_; }
@@ -45,6 +48,7 @@ class Window : public Control {
   std::string caption_;
   int clientWidth_ = 0, clientHeight_ = 0;
   bool centered_ = false;
+  bool dialogFrame_ = false;
   bool showing_ = false;
   bool closed_ = false;
   bool destroyed_ = false;

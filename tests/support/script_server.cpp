@@ -61,11 +61,18 @@ bool ScriptConnection::Send(std::string_view bytes) {
 }
 
 void ScriptConnection::Stall() {
+  const std::atomic<bool> never{false};
+  StallUntil(never);
+}
+
+bool ScriptConnection::StallUntil(const std::atomic<bool>& release) {
   char buffer[512];
   while (!stopping_) {
+    if (release) return true;
     if (!Readable(socket_, 50)) continue;
-    if (recv(N(socket_), buffer, sizeof buffer, 0) <= 0) return;
+    if (recv(N(socket_), buffer, sizeof buffer, 0) <= 0) return false;
   }
+  return false;
 }
 
 void ScriptConnection::Reset() {

@@ -22,6 +22,8 @@ class ScriptConnection {
   bool Send(std::string_view bytes);
   // Holds the connection open until the client closes it or the server stops.
   void Stall();
+  // The same, or until release is set; true only in that last case.
+  bool StallUntil(const std::atomic<bool>& release);
   // Ends the connection with a reset instead of an orderly close.
   void Reset();
 

@@ -87,7 +87,8 @@ void Control::Repaint() {
 }
 
 void Control::SetFocus() {
-  if (HWND hwnd = Hwnd(*this)) ::SetFocus(hwnd);
+  // While a modal dialog has disabled the window, the focus stays with the dialog.
+  if (HWND hwnd = Hwnd(*this); hwnd && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) ::SetFocus(hwnd);
 }
 
 // Page control: a panel holding the row of tabs and the pages; only the active page is shown.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr wchar_t kControlProperty[] = L"ZorvoControl";
 constexpr wchar_t kFrameProperty[] = L"ZorvoFrame";
+constexpr wchar_t kActivatedProperty[] = L"ZorvoActivated";
 int nextId = 100;
 
 struct IdSearch {
@@ -133,6 +134,7 @@ HCURSOR CursorHandle(platform::ui::Cursor cursor) {
 
 LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Control* self = FromHwnd(hwnd);
+  if (HookTakesDispatched(hwnd, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND:
       if (lParam) {
@@ -218,7 +220,16 @@ LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         // The system's own activation (which focuses the window) first, so that a focus the form's
         // handler sets stays.
         const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-        window->Activated();
+        // The form becomes the program's active window when it is first activated and when it takes the
+        // activation back from another window of the program (a dialog that closed). Coming back from
+        // another program or from the task bar, it had been the active form all along.
+        HWND previous = reinterpret_cast<HWND>(lParam);
+        const bool fromOwnWindow =
+            previous && previous != hwnd && GetWindowThreadProcessId(previous, nullptr) == GetCurrentThreadId();
+        if (fromOwnWindow || !GetPropW(hwnd, kActivatedProperty)) {
+          SetPropW(hwnd, kActivatedProperty, hwnd);
+          window->Activated();
+        }
         return result;
       }
       break;

@@ -33,4 +33,10 @@ HCURSOR CursorHandle(platform::ui::Cursor cursor);
 
 LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The loops of message boxes, dialogs and the folder browser dispatch without the application's message
+// hook. A registered message that such a loop dispatches to the main window (a second copy's broadcast)
+// goes to the hook here; true when the hook handled it. Messages of the program's own loop were shown to
+// the hook before dispatch and are not shown again.
+bool HookTakesDispatched(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 }  // namespace platform::win32::ui

@@ -9,6 +9,8 @@ namespace platform::ui {
 namespace {
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kDialogStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kDialogExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
 }  // namespace
 
 // The window class is "T" followed by the window's name, as the class library names its forms' classes.
@@ -35,9 +37,19 @@ void Window::SetClientSize(int width, int height) {
   clientWidth_ = width;
   clientHeight_ = height;
   RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  AdjustWindowRectEx(&r, dialogFrame_ ? kDialogStyle : kStyle, FALSE, dialogFrame_ ? kDialogExStyle : kExStyle);
   if (HWND hwnd = win32::ui::Hwnd(*this))
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::SetDialogFrame(bool dialogFrame) {
+  dialogFrame_ = dialogFrame;
+  HWND hwnd = win32::ui::Hwnd(*this);
+  const LONG_PTR state = GetWindowLongPtrW(hwnd, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, state | (dialogFrame ? kDialogStyle : kStyle));
+  SetWindowLongPtrW(hwnd, GWL_EXSTYLE, dialogFrame ? kDialogExStyle : kExStyle);
+  SetClientSize(clientWidth_, clientHeight_);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void Window::Created() {

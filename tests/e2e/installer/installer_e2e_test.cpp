@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guidriver.h"
+#include "tests/support/loopback_servers.h"
 #include "tests/support/wine.h"
 #include "tools/pkgtool/zip_writer.h"
 
@@ -128,6 +129,8 @@ TEST_F(InstallerE2e, ProbesDrivesInstallsAndStamps) {
   GetClientRect(form, &client);
   EXPECT_EQ(client.right, 536);
   EXPECT_EQ(client.bottom, 236);
+  EXPECT_EQ(GetWindowLongPtrW(form, GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0)
+      << "a dialog's fixed frame";
   HWND edit = TargetEdit(form);
   ASSERT_NE(edit, nullptr);
   // Found last, shown first: D:\Programy (third base) before F:\Data\Upgrade\ and E:\ProgramData.
@@ -173,6 +176,37 @@ TEST_F(InstallerE2e, RejectedTargetLeavesTheWindowIdle) {
   ASSERT_TRUE(guidriver::WaitForWindowGone(box.hwnd, kStepMs));
   EXPECT_TRUE(guidriver::Inspect(Button(form, "&Instalovat")).enabled);
   EXPECT_TRUE(process_.Running());
+}
+
+// A target under "Program Files" without elevation (locked_folders.sh locks it): one message names the
+// folder before anything is extracted, and the window waits for another target.
+TEST_F(InstallerE2e, TargetWithoutRightsIsNamedBeforeExtracting) {
+  test::LoopbackServers locked;
+  std::string whyNot;
+  if (!locked.Load(ZORVO_LOCKED_INFO, whyNot)) GTEST_SKIP() << whyNot;
+  const std::string target = WinePath(locked.Get("root")) + "\\locked\\Prg\\";
+  ASSERT_TRUE(process_.Start(exe_, ""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(guidriver::SetEditText(TargetEdit(form), target));
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo box = NextBox();
+  EXPECT_EQ(box.text.rfind("Do adresáře \"" + target + "\" nelze zapisovat  !\r", 0), 0u) << box.text;
+  Shot(box.hwnd, "installer_target_rights");
+  if (box.buttons == std::vector<std::string>{"OK"}) {
+    EXPECT_EQ(box.title, "Chyba");
+    ASSERT_TRUE(guidriver::AnswerMessageBox(box.hwnd, "OK"));
+  } else {
+    EXPECT_EQ(box.title, "Upozornění");
+    EXPECT_EQ(box.buttons, (std::vector<std::string>{"Ano", "Ne"}));
+    EXPECT_NE(box.text.find("\r\rSpustit instalaci znovu s právy správce ?"), std::string::npos) << box.text;
+    ASSERT_TRUE(guidriver::AnswerMessageBox(box.hwnd, "Ne"));
+  }
+  ASSERT_TRUE(guidriver::WaitForWindowGone(box.hwnd, kStepMs));
+  EXPECT_TRUE(guidriver::Inspect(Button(form, "&Instalovat")).enabled);
+  EXPECT_TRUE(process_.Running());
+  EXPECT_EQ(guidriver::FindTopLevel(process_.Id(), "", "#32770"), nullptr) << "no question per entry follows";
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
 }
 
 // The window's own keys: the labels' access keys move the focus, Esc closes the window.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/program.h"
 #include "client/texts.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/pump.h"
+#include "tests/support/locked_folder.h"
 
 namespace client {
 namespace {
@@ -157,6 +160,60 @@ TEST_F(MainFormTest, UpgradeFolderThatCannotBeCreatedIsReportedAndStartGoesOn) {
 }
 #endif
 
+// An Upgrade folder that is there but takes no files, as under "Program Files" without elevation: one
+// message names it; where elevation could help, a question offers it, and a copy started elevated finds
+// the single-instance name free.
+TEST_F(MainFormTest, UpgradeFolderWithoutRightsIsSaidAndElevationOffered) {
+  const std::string upgrade = programDir_ + "..\\Upgrade\\";
+  ASSERT_TRUE(platform::ForceFolders(upgrade));
+  test::LockedFolder lock;
+  std::string whyNot;
+  if (!lock.Lock(upgrade, whyNot)) GTEST_SKIP() << whyNot;
+  const std::string message = "Do adresáře \"" + upgrade + "\" nelze zapisovat  !\r";
+  const std::string question = "\r\rSpustit program znovu s právy správce ?";
+  const struct {
+    const char* name;
+    bool offered;
+    uint16_t answer;
+    bool starts;
+    bool closes;
+    bool restartAsked;
+  } cases[] = {
+      {"nothing to offer", false, platform::mrOk, false, false, false},
+      {"declined", true, platform::mrNo, false, false, false},
+      {"refused at the system's prompt", true, platform::mrYes, false, false, true},
+      {"started elevated", true, platform::mrYes, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::Reset();
+    hl::SetElevation(c.offered, c.starts);
+    hl::SetDialogResponder([&](const hl::DialogRecord&) { return c.answer; });
+    platform::NamedMutex guard;
+    guard.Create("MtxZorvoWebUpdate");
+    hl::SetCommandLine("\"" + programDir_ + "ZorvoWebUpdate.exe\" /AGE=Wage /BLD=2201");
+    auto form = std::make_unique<TMainForm>(&guard, 0xC123);
+    form->Show();
+    ASSERT_EQ(hl::Dialogs().size(), 1u);
+    const hl::DialogRecord& dialog = hl::Dialogs()[0];
+    EXPECT_EQ(dialog.text.rfind(message, 0), 0u) << dialog.text;
+    if (c.offered) {
+      EXPECT_EQ(dialog.kind, "question");
+      EXPECT_EQ(dialog.buttons, platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo));
+      EXPECT_EQ(dialog.text.substr(dialog.text.size() - question.size()), question);
+    } else {
+      EXPECT_EQ(dialog.kind, "message");
+      EXPECT_EQ(dialog.title, "Chyba");
+    }
+    EXPECT_EQ(form->Closed(), c.closes);
+    const auto& events = hl::AppEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "restart elevated: /AGE=Wage /BLD=2201"), c.restartAsked);
+    platform::NamedMutex again;
+    again.Create("MtxZorvoWebUpdate");
+    EXPECT_EQ(again.AlreadyExisted(), !c.closes);
+  }
+}
+
 TEST_F(MainFormTest, ActivationDisablesStop) {
   auto form = Start("/AGE=Wage /BLD=2201");
   form->btnStop.SetEnabled(true);
@@ -198,6 +255,11 @@ TEST_F(MainFormTest, DestroyFreesOwnedObjectsAndReleasesTheMutex) {
     form.TransferLog.push_back("line");
     form.Show();
     form.Close();
+    // Already when the window closes: a copy started while this one winds down shows its own window.
+    platform::NamedMutex next;
+    next.Create("MtxZorvoWebUpdate");
+    EXPECT_FALSE(next.AlreadyExisted());
+    next.Close();
     form.Destroy();
     EXPECT_FALSE(form.ProgressBar);
     EXPECT_TRUE(form.TransferLog.empty());
@@ -247,7 +309,7 @@ TEST_F(MainFormTest, FirstCopyRunsUntilTheWindowCloses) {
   EXPECT_EQ(shown, 1);
   platform::NamedMutex again;
   again.Create("MtxZorvoWebUpdate");
-  EXPECT_TRUE(again.AlreadyExisted());  // the handle stays with the process until it ends
+  EXPECT_FALSE(again.AlreadyExisted());  // the guard went with the window
 }
 
 }  // namespace

@@ -135,6 +135,29 @@ TEST_F(TransferTest, IndexGoesIntoTheStreamUnderTheModulesFolder) {
   EXPECT_EQ(test::HeaderOf(request, "Authorization"), "");
 }
 
+TEST_F(TransferTest, FileNamesReachTheServerAsTheirAnsiBytes) {
+  ScriptServer server(ServeFiles({}));
+  UseServer(server);
+  form_->ModuleCode = "Wage";
+  const struct {
+    const char* name;
+    const char* target;
+  } cases[] = {
+      {"upgkelmupdtkŮŇ.ini", "/ftp/upgrade/upgkelmupdtk%D9%D2.ini"},
+      {"UpgKelmwage2501ěščř.exe", "/ftp/upgrade/UpgKelmwage2501%EC%9A%E8%F8.exe"},
+      // Characters a URL reads as delimiters belong to the name; blanks never reach the request line raw.
+      {"a%b?c#d e.ini", "/ftp/upgrade/a%25b%3Fc%23d%20e.ini"},
+  };
+  for (const auto& c : cases) {
+    std::string stream;
+    EXPECT_FALSE(form_->FetchFile(true, c.name, &stream, ""));
+  }
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), std::size(cases));
+  for (size_t i = 0; i < requests.size(); ++i)
+    EXPECT_EQ(test::RequestLine(requests[i]), std::string("GET ") + cases[i].target + " HTTP/1.1");
+}
+
 TEST_F(TransferTest, NeitherStreamNorFolderDoesNothing) {
   ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "x"}}));
   UseServer(server);
@@ -481,6 +504,18 @@ TEST_F(TransferRealServers, IndexAndPackageDirectlyAndThroughTheProxy) {
   EXPECT_NE(test::ReadNativeFile(servers_.Get("proxy_log")).find("GET " + servers_.WebUrl() + "ftp/upgrade/Mzdy0101.exe"),
             std::string::npos);
   EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+// nginx serves the file names' raw bytes: the names must arrive in code page 1250, not in UTF-8.
+TEST_F(TransferRealServers, CzechNamesInCodePage1250) {
+  form_->ModuleCode = "Cli";
+  std::string index;
+  ASSERT_TRUE(form_->FetchFile(true, "upgkelmupdtkŮŇ.ini", &index, ""));
+  EXPECT_EQ(index, "[UPGRADE]\r\nPocet=3\r\n");
+  form_->ModuleCode = "Wage";
+  ASSERT_TRUE(form_->FetchFile(false, "UpgKelmwage2501ěščř.exe", nullptr, packageDir_));
+  EXPECT_EQ(Read(packageDir_ + "UpgKelmwage2501ěščř.exe"), "balik 2501");
+  EXPECT_TRUE(hl::Dialogs().empty()) << DialogTexts().front();
 }
 
 TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {

@@ -22,6 +22,9 @@ printf '[UPGRADE]\r\nPocet=1\r\n' > "$www/UpgKelmUpdt.ini"
 printf '[UPGRADE]\r\nPocet=2\r\n' > "$www/ftp/upgrade/UpgKelmMzdy.ini"
 head -c 3000000 /dev/urandom > "$www/ftp/upgrade/Mzdy0101.exe"
 printf 'tajne' > "$www/private/secret.txt"
+# Names in code page 1250, as a server whose files carry the index's own bytes has them ("kŮŇ", "ěščř").
+printf '[UPGRADE]\r\nPocet=3\r\n' > "$www/upgkelmupdtk"$'\xd9\xd2'".ini"
+printf 'balik 2501' > "$www/ftp/upgrade/UpgKelmwage2501"$'\xec\x9a\xe8\xf8'".exe"
 chmod -R a+rX "$www"
 # nginx refuses an empty user name, so this folder has one; the password is what the test sets.
 printf 'zorvo:%s\n' "$(openssl passwd -apr1 P)" > "$root/htpasswd"
