@@ -9,6 +9,9 @@
 
 namespace net {
 
+// Expiry dates after 2038 are ordinary: every build keeps time in 64 bits.
+static_assert(sizeof(std::time_t) >= 8, "the cookie clock needs a 64-bit time_t");
+
 class CookieJar {
  public:
   static constexpr size_t kMaxCookies = 300;

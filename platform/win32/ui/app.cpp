@@ -4,6 +4,7 @@
 
 #include "platform/pump.h"
 #include "platform/ui/window.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform {
@@ -23,9 +24,12 @@ void Dispatch(MSG& msg) {
   if (!PassesHook(msg)) return;
   // Tab, Enter and Escape work as in a dialog, within the window the message belongs to.
   HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (top && win32::ui::FromHwnd(top) && IsDialogMessageW(top, &msg)) return;
-  TranslateMessage(&msg);
-  DispatchMessageW(&msg);
+  if (!(top && win32::ui::FromHwnd(top) && IsDialogMessageW(top, &msg))) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  // What a handler threw while the system had it run goes on from here.
+  win32::ui::RethrowPending();
 }
 
 HWND MainHwnd() { return mainWindow ? win32::ui::Hwnd(*mainWindow) : nullptr; }
@@ -68,6 +72,7 @@ void ProcessMessages() {
 
 void RestoreApplication() {
   if (HWND hwnd = MainHwnd(); hwnd && IsIconic(hwnd)) SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  win32::ui::RethrowPending();  // the activation runs the form's handler
 }
 
 void BringApplicationToFront() {
@@ -75,10 +80,11 @@ void BringApplicationToFront() {
     SetForegroundWindow(hwnd);
     BringWindowToTop(hwnd);
   }
+  win32::ui::RethrowPending();
 }
 
 namespace {
-BOOL CALLBACK PutBackOnTop(HWND hwnd, LPARAM) {
+BOOL CALLBACK PutBackOnTop(HWND hwnd, LPARAM) noexcept {
   if (IsWindowVisible(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return TRUE;

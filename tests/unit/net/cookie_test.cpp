@@ -26,6 +26,16 @@ TEST(CookieJar, PathsDomainsAndExpiry) {
   EXPECT_EQ(jar.HeaderFor("h", "/"), "h=8");
 }
 
+TEST(CookieJar, ClockRunsPast2038) {
+  net::CookieJar jar;
+  const std::time_t in2040 = 2208988800;  // 1 Jan 2040, past the 32-bit limit
+  jar.Store("late=1; Expires=Sat, 01 Jan 2039 00:00:00 GMT", "h", "/", in2040);  // already past
+  jar.Store("later=2; Expires=Mon, 01 Jan 2041 00:00:00 GMT", "h", "/", in2040);
+  EXPECT_EQ(jar.HeaderFor("h", "/"), "later=2");
+  jar.Store("later=; Expires=Sun, 01 Jan 2040 00:00:00 GMT", "h", "/", in2040 + 1);
+  EXPECT_EQ(jar.Size(), 0u);
+}
+
 TEST(CookieJar, AddressesGetNoDomainCookies) {
   net::CookieJar jar;
   jar.Store("a=1; Domain=0.0.1", "127.0.0.1", "/");
