@@ -2,24 +2,24 @@
 // Session cookies: stored from Set-Cookie headers, sent back on later requests of the same session.
 // Nothing is written to disk; an expiry in the past removes a cookie.
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace net {
+#include "platform/files.h"
 
-// Expiry dates after 2038 are ordinary: every build keeps time in 64 bits.
-static_assert(sizeof(std::time_t) >= 8, "the cookie clock needs a 64-bit time_t");
+namespace net {
 
 class CookieJar {
  public:
   static constexpr size_t kMaxCookies = 300;
   static constexpr size_t kMaxCookieBytes = 4096;
 
-  // Stores one Set-Cookie value received from `host` for a request of `path`. `now` decides expiry.
+  // Stores one Set-Cookie value received from `host` for a request of `path`. `now` (seconds since
+  // 1970) decides expiry.
   void Store(std::string_view setCookie, const std::string& host, const std::string& path,
-             std::time_t now = std::time(nullptr));
+             int64_t now = platform::UnixTime());
   // The Cookie header value for a request, or "" when no cookie applies.
   std::string HeaderFor(const std::string& host, const std::string& path) const;
   void Clear() { cookies_.clear(); }
