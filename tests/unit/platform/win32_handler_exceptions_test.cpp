@@ -54,18 +54,17 @@ std::string ThrownBy(Fn fn) {
   return "";
 }
 
+BOOL CALLBACK CountDialog(HWND hwnd, LPARAM data) noexcept {
+  wchar_t name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  if (IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0) ++*reinterpret_cast<int*>(data);
+  return TRUE;
+}
+
 // Our own dialog windows still on screen (the dialog class), which a thrown handler must have ended.
 int OpenDialogs() {
   int count = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM data) -> BOOL {
-        wchar_t name[16] = {};
-        GetClassNameW(hwnd, name, 16);
-        if (IsWindowVisible(hwnd) && lstrcmpW(name, L"#32770") == 0) ++*reinterpret_cast<int*>(data);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 
