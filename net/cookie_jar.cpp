@@ -88,7 +88,7 @@ long long ParseHttpDate(std::string_view text) {
 }
 
 void CookieJar::Store(std::string_view setCookie, const std::string& host, const std::string& path,
-                      std::time_t now, CookieChannel channel) {
+                      int64_t now, CookieChannel channel) {
   if (setCookie.size() > kMaxCookieBytes) return;
   size_t semicolon = setCookie.find(';');
   std::string_view pair = setCookie.substr(0, semicolon);
@@ -131,7 +131,7 @@ void CookieJar::Store(std::string_view setCookie, const std::string& host, const
       }
     } else if (platform::SameTextAscii(name, "Expires") && !haveMaxAge) {
       long long when = ParseHttpDate(value);
-      if (when >= 0) expired = when <= static_cast<long long>(now);
+      if (when >= 0) expired = when <= now;
     } else if (platform::SameTextAscii(name, "Secure")) {
       if (channel != CookieChannel::Secure) return;  // plain HTTP may not set or replace one
       cookie.secure = true;

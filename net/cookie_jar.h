@@ -2,10 +2,12 @@
 // Session cookies: stored from Set-Cookie headers, sent back on later requests of the same session.
 // Nothing is written to disk; an expiry in the past removes a cookie.
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace net {
 
@@ -18,9 +20,10 @@ class CookieJar {
   static constexpr size_t kMaxCookies = 300;
   static constexpr size_t kMaxCookieBytes = 4096;
 
-  // Stores one Set-Cookie value received from `host` for a request of `path`. `now` decides expiry.
+  // Stores one Set-Cookie value received from `host` for a request of `path`. `now` (seconds since
+  // 1970) decides expiry.
   void Store(std::string_view setCookie, const std::string& host, const std::string& path,
-             std::time_t now = std::time(nullptr), CookieChannel channel = CookieChannel::Plain);
+             int64_t now = platform::UnixTime(), CookieChannel channel = CookieChannel::Plain);
   // The Cookie header value for a request, or "" when no cookie applies.
   std::string HeaderFor(const std::string& host, const std::string& path,
                         CookieChannel channel = CookieChannel::Plain) const;

@@ -97,6 +97,8 @@ std::string SystemTempFolder(); // with its trailing backslash
 long long DriveSize(int driveNumber);
 uint32_t TickCount();  // milliseconds
 LocalTime Now();
+// Seconds since 1970 (UTC), in 64 bits in every build: the 32-bit C runtime's time_t ends in 2038.
+int64_t UnixTime();
 
 // Native backend only (tests): maps a drive letter onto a native folder ("C" -> "/tmp/x/c"), and sets
 // the path that ProgramFilePath gives.

@@ -322,6 +322,8 @@ uint32_t TickCount() {
   return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+int64_t UnixTime() { return static_cast<int64_t>(time(nullptr)); }
+
 LocalTime Now() {
   time_t now = time(nullptr);
   struct tm tm {};

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace guidriver {
@@ -75,23 +76,38 @@ std::string StatusPanelText(HWND bar, int index) {
   return Narrow(text);
 }
 
+// The enumeration callbacks keep what they throw (it may not unwind through the system's frames) and
+// stop; the caller throws it again.
 struct EnumState {
   DWORD processId;
   bool all;
   std::vector<HWND> found;
+  std::exception_ptr failure;
 };
 
 BOOL CALLBACK CollectTopLevel(HWND hwnd, LPARAM data) {
   auto* state = reinterpret_cast<EnumState*>(data);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if ((state->processId == 0 || pid == state->processId) && (state->all || IsWindowVisible(hwnd)))
-    state->found.push_back(hwnd);
+  if ((state->processId == 0 || pid == state->processId) && (state->all || IsWindowVisible(hwnd))) {
+    try {
+      state->found.push_back(hwnd);
+    } catch (...) {
+      state->failure = std::current_exception();
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 
 BOOL CALLBACK CollectChild(HWND hwnd, LPARAM data) {
-  reinterpret_cast<std::vector<HWND>*>(data)->push_back(hwnd);
+  auto* state = reinterpret_cast<EnumState*>(data);
+  try {
+    state->found.push_back(hwnd);
+  } catch (...) {
+    state->failure = std::current_exception();
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -179,8 +195,9 @@ void Process::Kill() {
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId, bool all) {
-  EnumState state{processId, all, {}};
+  EnumState state{processId, all, {}, nullptr};
   EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&state));
+  if (state.failure) std::rethrow_exception(state.failure);
   return state.found;
 }
 
@@ -258,10 +275,11 @@ ControlInfo Inspect(HWND hwnd) {
 }
 
 std::vector<ControlInfo> ListControls(HWND top) {
-  std::vector<HWND> children;
+  EnumState children{0, true, {}, nullptr};
   EnumChildWindows(top, CollectChild, reinterpret_cast<LPARAM>(&children));
+  if (children.failure) std::rethrow_exception(children.failure);
   std::vector<ControlInfo> result;
-  for (HWND hwnd : children) result.push_back(Inspect(hwnd));
+  for (HWND hwnd : children.found) result.push_back(Inspect(hwnd));
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <vector>
 
 #include "platform/win32/system/wide.h"
@@ -38,25 +39,31 @@ struct Resource {
 struct Collector {
   HMODULE module;
   std::vector<Resource>* out;
-  LPCWSTR type = nullptr;
-  LPCWSTR name = nullptr;
+  // What a callback threw stops the enumeration here and is thrown again once it has returned: it may
+  // not unwind through the system's frames.
+  std::exception_ptr failure;
 };
 
 BOOL CALLBACK OnLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR param) {
   auto* collector = reinterpret_cast<Collector*>(param);
-  HRSRC found = FindResourceExW(module, type, name, language);
-  const char* bytes = found ? static_cast<const char*>(LockResource(LoadResource(module, found))) : nullptr;
-  if (bytes)
-    collector->out->push_back({ResourceId(type), ResourceId(name), language, std::string(bytes, SizeofResource(module, found))});
-  return TRUE;
+  try {
+    HRSRC found = FindResourceExW(module, type, name, language);
+    const char* bytes = found ? static_cast<const char*>(LockResource(LoadResource(module, found))) : nullptr;
+    if (bytes)
+      collector->out->push_back({ResourceId(type), ResourceId(name), language, std::string(bytes, SizeofResource(module, found))});
+    return TRUE;
+  } catch (...) {
+    collector->failure = std::current_exception();
+    return FALSE;
+  }
 }
-BOOL CALLBACK OnName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) {
+BOOL CALLBACK OnName(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param) noexcept {
   EnumResourceLanguagesW(module, type, name, OnLanguage, param);
-  return TRUE;
+  return !reinterpret_cast<Collector*>(param)->failure;
 }
-BOOL CALLBACK OnType(HMODULE module, LPWSTR type, LONG_PTR param) {
+BOOL CALLBACK OnType(HMODULE module, LPWSTR type, LONG_PTR param) noexcept {
   EnumResourceNamesW(module, type, OnName, param);
-  return TRUE;
+  return !reinterpret_cast<Collector*>(param)->failure;
 }
 
 // Every resource of the program file, with its bytes.
@@ -66,9 +73,10 @@ bool ReadResources(const std::string& exePath, std::vector<Resource>& resources,
     error = LastErrorText("cannot read the resources of " + exePath);
     return false;
   }
-  Collector collector{module, &resources};
+  Collector collector{module, &resources, nullptr};
   EnumResourceTypesW(module, OnType, reinterpret_cast<LONG_PTR>(&collector));
   FreeLibrary(module);
+  if (collector.failure) std::rethrow_exception(collector.failure);
   return true;
 }
 

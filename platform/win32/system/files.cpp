@@ -259,4 +259,12 @@ LocalTime Now() {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
+int64_t UnixTime() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const int64_t ticks = static_cast<int64_t>((uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+  constexpr int64_t kTicksPerSecond = 10000000, k1601To1970 = 11644473600;
+  return ticks / kTicksPerSecond - k1601To1970;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/pump.h"
 #include "platform/ui/window.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform {
@@ -35,6 +36,8 @@ void Dispatch(MSG& msg) {
     DispatchMessageW(&msg);
   }
   dispatching = outer;
+  // What a handler threw while the system had it run goes on from here.
+  win32::ui::RethrowPending();
 }
 
 HWND MainHwnd() { return mainWindow ? win32::ui::Hwnd(*mainWindow) : nullptr; }
@@ -91,6 +94,7 @@ void RestoreApplication() {
   SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
   // A window that a modal dialog disabled may ignore the system command.
   if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+  win32::ui::RethrowPending();  // the activation runs the form's handler
 }
 
 namespace {
@@ -126,10 +130,11 @@ void BringApplicationToFront() {
     SetForegroundWindow(front);
     BringWindowToTop(front);
   }
+  win32::ui::RethrowPending();
 }
 
 namespace {
-BOOL CALLBACK PutBackOnTop(HWND hwnd, LPARAM) {
+BOOL CALLBACK PutBackOnTop(HWND hwnd, LPARAM) noexcept {
   if (IsWindowVisible(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return TRUE;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/fonts.h"
 #include "platform/win32/ui/kit.h"
 
@@ -24,14 +25,16 @@ namespace {
 constexpr int kListHeight = 160;
 
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
-  if (message == WM_WINDOWPOSCHANGING) {
-    auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-    if (!(pos->flags & SWP_NOSIZE) && pos->cy > 0) {
-      pos->cy += kListHeight;
-      RemoveWindowSubclass(hwnd, ComboProc, id);
+  return win32::ui::Guarded<LRESULT>(0, [&] {
+    if (message == WM_WINDOWPOSCHANGING) {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!(pos->flags & SWP_NOSIZE) && pos->cy > 0) {
+        pos->cy += kListHeight;
+        RemoveWindowSubclass(hwnd, ComboProc, id);
+      }
     }
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  });
 }
 }  // namespace
 

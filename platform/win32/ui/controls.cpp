@@ -16,6 +16,7 @@
 #include "platform/ui/progress_bar.h"
 #include "platform/ui/status_bar.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform::ui {
@@ -59,14 +60,17 @@ void Control::ReleaseNative(void* native) {
   DestroyWindow(hwnd);
 }
 
+// Showing, hiding, enabling and focusing can activate a window, whose handler then runs inside the call.
 void Control::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (HWND hwnd = Hwnd(*this)) EnableWindow(hwnd, enabled);
+  win32::ui::RethrowPending();
 }
 
 void Control::SetVisible(bool visible) {
   visible_ = visible;
   if (HWND hwnd = Hwnd(*this)) ShowWindow(hwnd, visible ? SW_SHOW : SW_HIDE);
+  win32::ui::RethrowPending();
 }
 
 void Control::SetBounds(const Rect& bounds) {
@@ -89,6 +93,7 @@ void Control::Repaint() {
 void Control::SetFocus() {
   // While a modal dialog has disabled the window, the focus stays with the dialog.
   if (HWND hwnd = Hwnd(*this); hwnd && IsWindowEnabled(GetAncestor(hwnd, GA_ROOT))) ::SetFocus(hwnd);
+  win32::ui::RethrowPending();
 }
 
 // Page control: a panel holding the row of tabs and the pages; only the active page is shown.

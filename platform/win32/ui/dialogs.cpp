@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/ui/window.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform {
@@ -40,10 +41,12 @@ UINT Icon(DialogType type) {
 
 void MessageDlg(const std::string& text, DialogType type) {
   MessageBoxW(Owner(), win32::Widen(text).c_str(), win32::Widen(DialogTitle(type)).c_str(), MB_OK | Icon(type));
+  win32::ui::RethrowPending();  // the box's own loop runs the program's windows too
 }
 
 void PlainMessage(const std::string& text) {
   MessageBoxW(Owner(), win32::Widen(text).c_str(), ProgramTitle().c_str(), MB_OK);
+  win32::ui::RethrowPending();
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/ui/page_control.h"
 #include "platform/ui/window.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 
 namespace platform::win32::ui {
 namespace {
@@ -20,7 +21,7 @@ struct IdSearch {
   HWND found;
 };
 
-BOOL CALLBACK MatchId(HWND hwnd, LPARAM data) {
+BOOL CALLBACK MatchId(HWND hwnd, LPARAM data) noexcept {
   auto* search = reinterpret_cast<IdSearch*>(data);
   if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
   search->found = hwnd;
@@ -132,7 +133,8 @@ HCURSOR CursorHandle(platform::ui::Cursor cursor) {
   return LoadCursorW(nullptr, IDC_ARROW);
 }
 
-LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Control* self = FromHwnd(hwnd);
   if (HookTakesDispatched(hwnd, message, wParam, lParam)) return 0;
   switch (message) {
@@ -237,6 +239,12 @@ LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       break;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK KitWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Guarded<LRESULT>(0, [&] { return HandleMessage(hwnd, message, wParam, lParam); });
 }
 
 }  // namespace platform::win32::ui

@@ -3,6 +3,7 @@
 #include "platform/app.h"
 #include "platform/ui/window.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform::win32::ui {
@@ -22,6 +23,7 @@ struct alignas(4) EmptyTemplate {
 struct DialogStart {
   ModalDialog* self;
   const wchar_t* caption;
+  ModalLoop* loop;
 };
 }  // namespace
 
@@ -33,21 +35,33 @@ INT_PTR ModalDialog::Run(const std::string& title) {
   InitKit();
   HWND owner = OwnerWindow();
   const std::wstring caption = Widen(title);
-  DialogStart start{this, caption.c_str()};
-  return DialogBoxIndirectParamW(Instance(), &layout.dialog, owner, Procedure, reinterpret_cast<LPARAM>(&start));
+  ModalLoop loop;
+  DialogStart start{this, caption.c_str(), &loop};
+  const INT_PTR result =
+      DialogBoxIndirectParamW(Instance(), &layout.dialog, owner, Procedure, reinterpret_cast<LPARAM>(&start));
+  RethrowPending();
+  return result;
 }
 
 INT_PTR CALLBACK ModalDialog::Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* start = reinterpret_cast<DialogStart*>(lParam);
+    // Registered first, so that a throwing OnInit ends this dialog.
+    start->loop->Attach(dialog);
     SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(start->self));
     SetWindowTextW(dialog, start->caption);
-    start->self->OnInit(dialog);
+    Guarded(0, [&] {
+      start->self->OnInit(dialog);
+      return 0;
+    });
     return FALSE;  // OnInit has set the focus
   }
   auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (message == WM_COMMAND && self && (lParam == 0 || HIWORD(wParam) == BN_CLICKED)) {
-    self->OnCommand(dialog, LOWORD(wParam));
+    Guarded(0, [&] {
+      self->OnCommand(dialog, LOWORD(wParam));
+      return 0;
+    });
     return TRUE;
   }
   return FALSE;

@@ -8,6 +8,7 @@
 #include "platform/query_dialogs.h"
 #include "platform/ui/window.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform {
@@ -15,10 +16,10 @@ namespace {
 
 struct BrowseStart {
   std::wstring folder;  // empty: open without a selection
+  win32::ui::ModalLoop loop;
 };
 
-int CALLBACK OnBrowseEvent(HWND dialog, UINT message, LPARAM, LPARAM data) {
-  if (message != BFFM_INITIALIZED) return 0;
+void Initialize(HWND dialog, const BrowseStart& start) {
   // Centred on the screen that shows the main window.
   HWND main = MainWindow() ? win32::ui::Hwnd(*MainWindow()) : nullptr;
   MONITORINFO monitor{};
@@ -30,9 +31,17 @@ int CALLBACK OnBrowseEvent(HWND dialog, UINT message, LPARAM, LPARAM data) {
   SetWindowPos(dialog, nullptr, area.left + (area.right - area.left - (r.right - r.left)) / 2,
                area.top + (area.bottom - area.top - (r.bottom - r.top)) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  const auto* start = reinterpret_cast<const BrowseStart*>(data);
-  if (!start->folder.empty()) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder.c_str()));
-  return 0;
+  if (!start.folder.empty()) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.folder.c_str()));
+}
+
+int CALLBACK OnBrowseEvent(HWND dialog, UINT message, LPARAM, LPARAM data) {
+  if (message != BFFM_INITIALIZED) return 0;
+  auto* start = reinterpret_cast<BrowseStart*>(data);
+  start->loop.Attach(dialog);
+  return win32::ui::Guarded(0, [&] {
+    Initialize(dialog, *start);
+    return 0;
+  });
 }
 
 }  // namespace
@@ -62,6 +71,7 @@ bool SelectDirectory(const std::string& instruction, const std::string& startFol
     CoTaskMemFree(chosen);
   }
   if (SUCCEEDED(ole)) OleUninitialize();
+  win32::ui::RethrowPending();
   return confirmed;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "platform/win32/system/wide.h"
+#include "platform/win32/ui/callback_guard.h"
 #include "platform/win32/ui/kit.h"
 
 namespace platform::ui {
@@ -73,6 +74,7 @@ void Window::Show() {
   SetVisible(true);
   UpdateWindow(hwnd);
   SetForegroundWindow(hwnd);
+  win32::ui::RethrowPending();  // the activation runs the form's handler
 }
 
 void Window::Close() {
@@ -91,7 +93,10 @@ void Window::Destroy() {
 }
 
 bool Window::Minimized() const { return IsIconic(win32::ui::Hwnd(*this)) != FALSE; }
-void Window::Minimize() { ShowWindow(win32::ui::Hwnd(*this), SW_MINIMIZE); }
+void Window::Minimize() {
+  ShowWindow(win32::ui::Hwnd(*this), SW_MINIMIZE);
+  win32::ui::RethrowPending();
+}
 bool Window::Active() const { return GetActiveWindow() == win32::ui::Hwnd(*this); }
 
 void Window::Activated() {

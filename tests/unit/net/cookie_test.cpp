@@ -4,7 +4,7 @@
 
 TEST(CookieJar, PathsDomainsAndExpiry) {
   net::CookieJar jar;
-  std::time_t now = 1700000000;
+  const int64_t now = 1700000000;
   jar.Store("a=1", "www.example.cz", "/dir/page", now);                 // default path /dir
   jar.Store("b=2; Path=/; Domain=.example.cz", "www.example.cz", "/", now);
   jar.Store("c=3; Domain=other.cz", "www.example.cz", "/", now);        // another site: refused
@@ -28,7 +28,7 @@ TEST(CookieJar, PathsDomainsAndExpiry) {
 
 TEST(CookieJar, SecureCookiesOnlyOverHttps) {
   net::CookieJar jar;
-  std::time_t now = 1700000000;
+  int64_t now = 1700000000;
   auto https = net::CookieChannel::Secure;
   jar.Store("s=1; Secure; Path=/", "h", "/", now, https);
   jar.Store("p=2; Path=/", "h", "/", now, https);
@@ -41,6 +41,16 @@ TEST(CookieJar, SecureCookiesOnlyOverHttps) {
   EXPECT_EQ(jar.HeaderFor("h", "/", https), "s=1; p=2");
   jar.Store("s=; Path=/; Max-Age=0", "h", "/", now, https);
   EXPECT_EQ(jar.HeaderFor("h", "/", https), "p=2");
+}
+
+TEST(CookieJar, ClockRunsPast2038) {
+  net::CookieJar jar;
+  const int64_t in2040 = 2208988800;  // 1 Jan 2040, past the 32-bit limit
+  jar.Store("late=1; Expires=Sat, 01 Jan 2039 00:00:00 GMT", "h", "/", in2040);  // already past
+  jar.Store("later=2; Expires=Mon, 01 Jan 2041 00:00:00 GMT", "h", "/", in2040);
+  EXPECT_EQ(jar.HeaderFor("h", "/"), "later=2");
+  jar.Store("later=; Expires=Sun, 01 Jan 2040 00:00:00 GMT", "h", "/", in2040 + 1);
+  EXPECT_EQ(jar.Size(), 0u);
 }
 
 TEST(CookieJar, AddressesGetNoDomainCookies) {
