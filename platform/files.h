@@ -63,6 +63,8 @@ bool DirectoryExists(const std::string& path);
 bool CreateFolder(const std::string& path, SystemError* error = nullptr);  // one level
 bool ForceFolders(const std::string& path, SystemError* error = nullptr);  // with all missing parents
 bool DeleteFileAt(const std::string& path, SystemError* error = nullptr);
+// Renames a file, replacing a file of the new name; fails when the new name is a folder.
+bool MoveFileReplacing(const std::string& from, const std::string& to, SystemError* error = nullptr);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);

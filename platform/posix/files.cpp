@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -213,6 +214,20 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
   }
   if (unlink(native.c_str()) != 0) {
     Report(error, ErrorFromErrno(errno, native));
+    return false;
+  }
+  return true;
+}
+
+bool MoveFileReplacing(const std::string& from, const std::string& to, SystemError* error) {
+  std::string source = NativePath(from), target = NativePath(to);
+  // rename() would also move a folder, or put a folder over an empty one.
+  if (IsDir(source) || IsDir(target)) {
+    Report(error, ErrorFromErrno(EISDIR, IsDir(source) ? source : target));
+    return false;
+  }
+  if (rename(source.c_str(), target.c_str()) != 0) {
+    Report(error, ErrorFromErrno(errno, source));
     return false;
   }
   return true;

@@ -172,6 +172,14 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
   return true;
 }
 
+bool MoveFileReplacing(const std::string& from, const std::string& to, SystemError* error) {
+  if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  return true;
+}
+
 bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryW(Widen(path).c_str()) != 0; }
 
 std::string CurrentFolder() {
