@@ -1,7 +1,7 @@
 #include "tools/pkgtool/payload_check.h"
 
 #include "installer/payload_list.h"
-#include "unzip/extract_archive.h"
+#include "unzip/entry_names.h"
 
 namespace pkgtool {
 
