@@ -341,8 +341,8 @@ TEST_F(InstallerE2e, PackageFromThePackagingToolInstallsFromItsParts) {
 // anything is written, and a move that fails (a folder where the index goes) leaves the earlier
 // package as it was, with no new part and no temporary file.
 TEST_F(InstallerE2e, PackagingToolPublishesWholeOrNotAtAll) {
-  WriteFile(suite_ + "src\ZorvoWebUpdate.exe", std::string(3000, 'n'));
-  const std::string out = suite_ + "server\";
+  WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", std::string(3000, 'n'));
+  const std::string out = suite_ + "server\\";
   WriteFile(out + "UpgKelmUpdt2203.exe", "old exe");
   auto arguments = [&](const std::string& payload, const std::string& index) {
     return "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2203 --out \"" + suite_ + "server\" --program-label "
