@@ -343,19 +343,23 @@ TEST_F(InstallerE2e, PackageFromThePackagingToolInstallsFromItsParts) {
 TEST_F(InstallerE2e, PackagingToolPublishesWholeOrNotAtAll) {
   WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", std::string(3000, 'n'));
   const std::string out = suite_ + "server\\";
-  WriteFile(out + "UpgKelmUpdt2203.exe", "old exe");
   auto arguments = [&](const std::string& payload, const std::string& index) {
     return "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2203 --out \"" + suite_ + "server\" --program-label "
            "\"Kelm - ZorvoWebUpdate\" --upgrade-label u --version-label 2.2.0.3 --payload \"" + payload + "\" --folder \"" +
            suite_ + "src\" --part-size 1000 --index \"" + index + "\" --build 2.2.0.3";
   };
+  const char* const files[] = {"UpgKelmUpdt2203.exe", "UpgKelmUpdt2203.001", "upgkelmupdt.ini",
+                               "UpgKelmUpdt2203.exe.pkgtool-tmp", "UpgKelmUpdt2203.001.pkgtool-tmp",
+                               "UpgKelmUpdt2203.exe.pkgtool-old"};
   auto published = [&] {
     std::string names;
-    for (const char* name : {"UpgKelmUpdt2203.exe", "UpgKelmUpdt2203.001", "upgkelmupdt.ini", "UpgKelmUpdt2203.exe.pkgtool-tmp",
-                             "UpgKelmUpdt2203.001.pkgtool-tmp", "UpgKelmUpdt2203.exe.pkgtool-old"})
+    for (const char* name : files)
       if (Exists(out + name)) names += std::string(name) + " ";
     return names;
   };
+  // The prefix's temporary folder outlives a run.
+  for (const char* name : files) DeleteFileW(W(out + name).c_str());
+  WriteFile(out + "UpgKelmUpdt2203.exe", "old exe");
   std::string output;
 
   EXPECT_EQ(RunPackagingTool(arguments("ZorvoWebUpdate.exe =", out + "upgkelmupdt.ini"), suite_ + "tool.txt", output), 1u);
