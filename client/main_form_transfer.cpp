@@ -20,6 +20,9 @@ namespace {
 constexpr char kSettingsFile[] = "..\\Set\\ZorvoWebUpdate.ini";
 // The transfer log goes next to the settings file.
 constexpr char kLogFile[] = "..\\Set\\ZorvoWebUpdate.log";
+// A log past this size is moved to the one older file (replacing it) and a new one begun.
+constexpr char kOlderLogFile[] = "..\\Set\\ZorvoWebUpdate.old.log";
+constexpr long long kLogRotationBytes = 1024 * 1024;
 
 constexpr char kProxySection[] = "Proxy";
 constexpr char kProxyServerKey[] = "Server";
@@ -259,6 +262,11 @@ void TMainForm::LogDebugLogItem(const std::string& line) {
   // A log that cannot be written (no Set folder, read-only file) must not disturb the transfer.
   platform::File log;
   if (!log.Open(ProgramDir + kLogFile, platform::File::Mode::Append)) return;
+  if (log.Size() >= kLogRotationBytes) {
+    log.Close();
+    platform::ReplaceFileWith(ProgramDir + kLogFile, ProgramDir + kOlderLogFile);
+    if (!log.Open(ProgramDir + kLogFile, platform::File::Mode::Append)) return;
+  }
   std::string ansi = platform::Utf8ToAnsi(line) + "\r\n";
   log.Write(ansi.data(), ansi.size());
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz tree (clang, libFuzzer, ASan+UBSan) and runs every target under fuzz/*/ for the given
-# number of seconds each (default 60). A crash, leak, timeout or out-of-memory fails the script.
+# number of seconds each (default 20: seven targets keep the stage near three minutes). A crash, leak,
+# timeout or out-of-memory fails the script.
 set -euo pipefail
-seconds="${1:-60}"
+seconds="${1:-20}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZORVO_FUZZ_BUILD:-$root/build/fuzz}"
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "unzip/entry_names.h"
 #include "unzip/output_journal.h"
 
 namespace unzip {
@@ -21,12 +22,5 @@ void ExtractArchive(const std::string& archivePath, const std::string& mask, con
 
 // Creates the folder (path ends with a backslash) with its missing parents; reports nothing.
 void ForceFolder(const std::string& path);
-
-// Whether the mask selects the stored entry name: "", "*", "*.*" select all; "name.*" compares the last
-// path component's start; "*.ext" its extension; anything else the whole name. ASCII case ignored.
-bool MaskSelects(const std::string& mask, const std::string& entryName);
-
-// An entry name that would leave the target folder: a leading backslash, a colon, or a ".." component.
-bool LeavesTargetFolder(const std::string& entryName);
 
 }  // namespace unzip

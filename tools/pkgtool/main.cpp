@@ -22,9 +22,13 @@
 #include "platform/text.h"
 #include "platform/win32/system/wide.h"
 #include "tools/pkgtool/index_signature.h"
+#include "tools/pkgtool/payload_check.h"
+#include "tools/pkgtool/publication.h"
 #include "tools/pkgtool/resource_update.h"
 #include "tools/pkgtool/server_index.h"
 #include "tools/pkgtool/zip_writer.h"
+#include "unzip/directory.h"
+#include "unzip/errors.h"
 
 namespace {
 
@@ -87,26 +91,26 @@ void CollectFolder(const std::string& root, const std::string& relative, std::ve
   }
 }
 
-// Files written under temporary names and put in place together at the end; removed on failure.
-class Staging {
- public:
-  ~Staging() {
-    for (const auto& file : files_) DeleteFileW(Widen(file.first).c_str());
+// The archive's entry names as the installer lists them.
+std::vector<std::string> ArchiveEntryNames(const std::string& archivePath) {
+  unzip::EntryList list;
+  try {
+    unzip::ListArchiveEntries(archivePath, list);
+  } catch (const unzip::ArchiveError& error) {
+    throw Failure{"cannot read the archive \"" + archivePath + "\": " + error.what()};
   }
-  std::string Add(const std::string& finalPath) {
-    files_.emplace_back(finalPath + ".pkgtool-tmp", finalPath);
-    return files_.back().first;
-  }
-  void Commit() {
-    for (const auto& [temp, final] : files_)
-      if (!MoveFileExW(Widen(temp).c_str(), Widen(final).c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw Failure{"cannot put \"" + final + "\" in place: " + platform::win32::LastSystemError().text};
-    files_.clear();
-  }
+  if (!unzip::IsZipArchive(archivePath)) throw Failure{"\"" + archivePath + "\" is not a ZIP archive"};
+  std::vector<std::string> names;
+  for (const unzip::ListedEntry& entry : list) names.push_back(entry.Name);
+  return names;
+}
 
- private:
-  std::vector<std::pair<std::string, std::string>> files_;
-};
+void CheckPayloadList(const std::string& payloadList, const std::vector<std::string>& entryNames) {
+  const std::vector<std::string> idle = pkgtool::MasksSelectingNothing(payloadList, entryNames);
+  if (!idle.empty())
+    throw Failure{"the payload list entry with the mask \"" + idle.front() +
+                  "\" selects no file of the archive; the package would install nothing for it"};
+}
 
 int Run(const std::vector<std::string>& args) {
   std::map<std::string, std::string> options;
@@ -152,9 +156,11 @@ int Run(const std::vector<std::string>& args) {
   if (options.count("part-size") && (!platform::TryParseInt(options["part-size"], partSize) || partSize <= 0))
     throw Failure{"the part size must be a positive number of bytes"};
 
+  const std::string payload = required("payload");
   std::string archive;
   if (options.count("zip")) {
     if (!platform::FileExists(options["zip"])) throw Failure{"no archive \"" + options["zip"] + "\""};
+    CheckPayloadList(payload, ArchiveEntryNames(options["zip"]));
     archive = ReadFileOrFail(options["zip"]);
   } else {
     const std::string folder = AsFolder(options["folder"]);
@@ -162,6 +168,9 @@ int Run(const std::vector<std::string>& args) {
     std::vector<zipwriter::Entry> entries;
     CollectFolder(folder, "", entries);
     if (entries.empty()) throw Failure{"the folder \"" + folder + "\" holds no file"};
+    std::vector<std::string> names;
+    for (const zipwriter::Entry& entry : entries) names.push_back(entry.name);
+    CheckPayloadList(payload, names);
     archive = zipwriter::BuildZip(entries);
   }
 
@@ -174,15 +183,15 @@ int Run(const std::vector<std::string>& args) {
   }
 
   if (!platform::ForceFolders(out)) throw Failure{"cannot create the folder \"" + out + "\""};
-  Staging staging;
+  pkgtool::Publication publication;
   const std::string exe = out + pkgstatus::PackageProgramName(package);
-  const std::string exeTemp = staging.Add(exe);
+  const std::string exeTemp = publication.Add(exe, pkgtool::Publication::Group::Package);
   if (!CopyFileW(Widen(installerPath).c_str(), Widen(exeTemp).c_str(), FALSE))
     throw Failure{"cannot copy the installer: " + platform::win32::LastSystemError().text};
   const std::map<int, std::string> strings = {
       {installer::kProgramLabel, required("program-label")}, {installer::kUpgradeLabel, required("upgrade-label")},
       {installer::kVersionLabel, required("version-label")}, {installer::kPartCountText, std::to_string(parts)},
-      {installer::kPayloadListText, required("payload")}};
+      {installer::kPayloadListText, payload}};
   std::string error;
   if (!pkgtool::UpdateInstallerResources(exeTemp, strings, parts > 0 ? nullptr : &archive, error)) throw Failure{error};
   std::vector<std::string> published{ReadFileOrFail(exeTemp)};
@@ -193,7 +202,7 @@ int Run(const std::vector<std::string>& args) {
     published.push_back(piece);
     platform::SystemError writeError;
     const std::string partPath = out + pkgstatus::AttachmentName(package, number);
-    if (!platform::WriteWholeFile(staging.Add(partPath), piece, &writeError))
+    if (!platform::WriteWholeFile(publication.Add(partPath, pkgtool::Publication::Group::Package), piece, &writeError))
       throw Failure{"cannot write \"" + partPath + "\": " + writeError.text};
   }
 
@@ -204,19 +213,21 @@ int Run(const std::vector<std::string>& args) {
     const std::string updated = platform::Utf8ToAnsi(pkgtool::UpdateServerIndex(
         current, package, platform::Trim(options["build"]), parts, pkgtool::FileCheckKeys(published)));
     platform::SystemError writeError;
-    if (!platform::WriteWholeFile(staging.Add(indexPath), updated, &writeError))
+    if (!platform::WriteWholeFile(publication.Add(indexPath, pkgtool::Publication::Group::Index), updated,
+                                  &writeError))
       throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
     // Put in place right after the index; a client refuses any index and signature that do not match.
     if (!privateKey.empty()) {
       std::string signature;
       const std::string signaturePath = pkgstatus::IndexSignatureName(indexPath);
       if (!pkgtool::IndexSignatureFile(privateKey, updated, signature, error)) throw Failure{error};
-      if (!platform::WriteWholeFile(staging.Add(signaturePath), signature, &writeError))
+      if (!platform::WriteWholeFile(publication.Add(signaturePath, pkgtool::Publication::Group::Index), signature,
+                                    &writeError))
         throw Failure{"cannot write \"" + signaturePath + "\": " + writeError.text};
     }
   }
 
-  staging.Commit();
+  if (!publication.Commit(error)) throw Failure{error};
   // Parts of an earlier build of this package that the new one does not have would be joined by mistake.
   for (int number = parts + 1; number <= installer::kMaxParts; ++number)
     platform::DeleteFileAt(out + pkgstatus::AttachmentName(package, number));

@@ -47,10 +47,11 @@ size_t InsertionPoint(const std::vector<std::string>& lines, size_t begin, size_
 void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key, const std::string& value) {
   size_t begin, end;
   FindSection(lines, section, begin, end);
-  for (size_t i = begin; begin && i < end; ++i) {
-    const size_t equals = lines[i].find('=');
-    if (equals != std::string::npos && platform::SameTextAscii(platform::Trim(lines[i].substr(0, equals)), key)) {
-      lines[i] = key + "=" + value;
+  // The last copy of a repeated key is the one the client reads.
+  for (size_t i = end; begin && i > begin; --i) {
+    const size_t equals = lines[i - 1].find('=');
+    if (equals != std::string::npos && platform::SameTextAscii(platform::Trim(lines[i - 1].substr(0, equals)), key)) {
+      lines[i - 1] = key + "=" + value;
       return;
     }
   }

@@ -59,6 +59,28 @@ std::string ZipResource(const std::string& exe) {
   return bytes;
 }
 
+// Runs the packaging tool with its output going to a file; returns its exit code (or STILL_ACTIVE).
+DWORD RunPackagingTool(const std::string& arguments, const std::string& outputFile, std::string& output) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE file = CreateFileW(W(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = file;
+  std::wstring line = W("\"" + kPkgTool + "\" " + arguments);
+  PROCESS_INFORMATION process{};
+  DWORD code = STILL_ACTIVE;
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, kStepMs);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(file);
+  output = ReadFile(outputFile);
+  return code;
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesW(W(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string IniValue(const std::string& file, const std::string& section, const std::string& key) {
@@ -434,6 +456,47 @@ TEST_F(InstallerE2e, PackageFromThePackagingToolInstallsFromItsParts) {
   ASSERT_TRUE(refused.Wait(kStepMs, &code));
   EXPECT_NE(code, 0u);
   EXPECT_FALSE(Exists(suite_ + "Upgrade\\Evil.exe"));
+}
+
+// The packaging tool publishes whole or not at all: a mask that selects nothing is refused before
+// anything is written, and a move that fails (a folder where the index goes) leaves the earlier
+// package as it was, with no new part and no temporary file.
+TEST_F(InstallerE2e, PackagingToolPublishesWholeOrNotAtAll) {
+  WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", std::string(3000, 'n'));
+  const std::string out = suite_ + "server\\";
+  auto arguments = [&](const std::string& payload, const std::string& index) {
+    return "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2203 --out \"" + suite_ + "server\" --program-label "
+           "\"Kelm - ZorvoWebUpdate\" --upgrade-label u --version-label 2.2.0.3 --payload \"" + payload + "\" --folder \"" +
+           suite_ + "src\" --part-size 1000 --index \"" + index + "\" --build 2.2.0.3";
+  };
+  const char* const files[] = {"UpgKelmUpdt2203.exe", "UpgKelmUpdt2203.001", "upgkelmupdt.ini",
+                               "UpgKelmUpdt2203.exe.pkgtool-tmp", "UpgKelmUpdt2203.001.pkgtool-tmp",
+                               "UpgKelmUpdt2203.exe.pkgtool-old"};
+  auto published = [&] {
+    std::string names;
+    for (const char* name : files)
+      if (Exists(out + name)) names += std::string(name) + " ";
+    return names;
+  };
+  // The prefix's temporary folder outlives a run.
+  for (const char* name : files) DeleteFileW(W(out + name).c_str());
+  WriteFile(out + "UpgKelmUpdt2203.exe", "old exe");
+  std::string output;
+
+  EXPECT_EQ(RunPackagingTool(arguments("ZorvoWebUpdate.exe =", out + "upgkelmupdt.ini"), suite_ + "tool.txt", output), 1u);
+  EXPECT_NE(output.find("mask \"ZorvoWebUpdate.exe \" selects no file"), std::string::npos) << output;
+  EXPECT_EQ(published(), "UpgKelmUpdt2203.exe ");
+
+  CreateDirectoryW(W(out + "blocked.ini").c_str(), nullptr);
+  EXPECT_EQ(RunPackagingTool(arguments("ZorvoWebUpdate.exe=", out + "blocked.ini"), suite_ + "tool.txt", output), 1u);
+  EXPECT_NE(output.find("blocked.ini\" in place"), std::string::npos) << output;
+  EXPECT_EQ(published(), "UpgKelmUpdt2203.exe ");
+  EXPECT_EQ(ReadFile(out + "UpgKelmUpdt2203.exe"), "old exe");
+
+  EXPECT_EQ(RunPackagingTool(arguments("ZorvoWebUpdate.exe=", out + "upgkelmupdt.ini"), suite_ + "tool.txt", output), 0u)
+      << output;
+  EXPECT_EQ(published(), "UpgKelmUpdt2203.exe UpgKelmUpdt2203.001 upgkelmupdt.ini ");
+  EXPECT_EQ(IniValue(out + "upgkelmupdt.ini", "UpgKelmUpdt2203", "PocetPriloh"), "1");
 }
 
 }  // namespace

@@ -472,6 +472,34 @@ TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
   EXPECT_EQ(Read(logPath), log);
 }
 
+// A log that has reached 1 MB moves to the one older log (replacing it) before the next line, and a
+// new log begins with that line; below that size it grows.
+TEST_F(TransferTest, TransferLogRotatesToOneOlderFileAt1MB) {
+  const std::string logPath = setDir_ + "ZorvoWebUpdate.log", olderPath = setDir_ + "ZorvoWebUpdate.old.log";
+  form_->CheckBoxLog.SetChecked(true);
+  const std::string almost(1024 * 1024 - 1, 'a');
+  ASSERT_TRUE(platform::WriteWholeFile(logPath, almost));
+  ASSERT_TRUE(platform::WriteWholeFile(olderPath, "oldest"));
+
+  form_->LogDebugLogItem("first");
+  EXPECT_EQ(Read(logPath), almost + "first\r\n");
+  EXPECT_EQ(Read(olderPath), "oldest");
+
+  form_->LogDebugLogItem("second");
+  EXPECT_EQ(Read(olderPath), almost + "first\r\n");
+  EXPECT_EQ(Read(logPath), "second\r\n");
+
+  // A transfer's own lines go the same way.
+  ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "x"}}));
+  UseServer(server);
+  ASSERT_TRUE(platform::WriteWholeFile(logPath, std::string(2 * 1024 * 1024, 'f')));
+  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_EQ(Read(olderPath), std::string(2 * 1024 * 1024, 'f'));
+  const std::string log = Read(logPath);
+  EXPECT_LT(log.size(), 4096u);
+  EXPECT_NE(log.find("Work end\r\n"), std::string::npos) << log;
+}
+
 // nginx and tinyproxy: an index and a 3 MB package, directly and through the proxy, and 404s.
 class TransferRealServers : public TransferTest {
  protected:

@@ -68,4 +68,13 @@ TEST(ServerIndex, KeyFileSignsIndexesThatItsPublicKeyVerifies) {
   fs::remove_all(folder);
 }
 
+// The client reads the last section of a name and the last copy of a key in it: those are the ones changed.
+TEST(ServerIndex, RepeatedKeyOrSectionChangesTheCopyTheClientReads) {
+  const std::string before =
+      "[UPGRADE]\r\nA1\r\n[A1]\r\nBuild=1\r\nPocetPriloh=0\r\nBUILD=0.9\r\n[a1]\r\nPocetPriloh=1\r\npocetpriloh=2\r\n";
+  EXPECT_EQ(UpdateServerIndex(before, "A1", "3", 4),
+            "[UPGRADE]\r\nA1\r\n[A1]\r\nBuild=1\r\nPocetPriloh=0\r\nBUILD=0.9\r\n[a1]\r\nPocetPriloh=1\r\nPocetPriloh=4\r\n"
+            "Build=3\r\n");
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// Rules on stored entry names: which ones a payload mask selects and which would leave the target folder.
+// Kept apart from extraction so that tools can apply them without the engine's questions.
+#include <string>
+
+namespace unzip {
+
+// Whether the mask selects the stored entry name: "", "*", "*.*" select all; "name.*" compares the last
+// path component's start; "*.ext" its extension; anything else the whole name. ASCII case ignored.
+bool MaskSelects(const std::string& mask, const std::string& entryName);
+
+// An entry name that would leave the target folder: a leading backslash, a colon, or a ".." component.
+bool LeavesTargetFolder(const std::string& entryName);
+
+}  // namespace unzip
