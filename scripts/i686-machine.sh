@@ -16,6 +16,7 @@ suite=bookworm
 image_limit="${ZORVO_I686_IMAGE_SECONDS:-14400}"
 run_limit="${ZORVO_I686_RUN_SECONDS:-14400}"
 results="$root/out/i686"
+timeout_scale="${ZORVO_I686_TIMEOUT_SCALE:-10}"
 action="${1:-all}"
 # The first stage's packages: the rest is installed by scripts/i686-provision.sh inside the guest.
 first_stage=linux-image-686,busybox-static,kmod
@@ -134,7 +135,9 @@ SOURCES
 }
 
 run_tests() {
-  [ -f build/win32/CTestTestfile.cmake ] || { echo "i686-machine: build the win32 tree first"; return 1; }
+  # Up to date, with the time limits of the tests stretched for the emulated machine.
+  cmake --preset win32 -DZORVO_TEST_TIMEOUT_SCALE="$timeout_scale" >/dev/null &&
+    cmake --build --preset win32 -j"$(nproc)" || { echo "i686-machine: the win32 tree does not build"; return 1; }
   rm -rf "$results" && mkdir -p "$results"
   local start=$SECONDS
   # The image stays as built: the run's writes go to a temporary overlay.
