@@ -44,7 +44,8 @@ boot() {
   return 0
 }
 
-# The modules the initial RAM disk loads, dependencies first: the virtio disk and the 9p share.
+# The modules the initial RAM disk loads, dependencies first: the virtio disk, ext4 (with the crc32c
+# its metadata checksums need) and the 9p share.
 initrd_modules() {
   local moddir=$1 seen=" " order=()
   add() {
@@ -56,16 +57,16 @@ initrd_modules() {
     for dep in $(modinfo -F depends "$file" | tr ',' ' '); do add "$dep"; done
     order+=("$file")
   }
-  for m in virtio_pci virtio_blk 9pnet_virtio 9p; do add "$m"; done
+  for m in virtio_pci virtio_blk crc32c_generic ext4 9pnet_virtio 9p; do add "$m"; done
   printf '%s\n' "${order[@]}"
 }
 
 make_initrd() {
   local work=$1 debs=$2 dir="$1/initrd" kernel="$1/kernel"
   rm -rf "$dir" "$kernel" && mkdir -p "$dir"/{bin,proc,sys,dev,newroot,lib/modules} "$kernel"
-  dpkg-deb -x "$(ls "$debs"/linux-image-[0-9]*-686_*.deb | head -n 1)" "$kernel" || return 1
+  dpkg-deb -x "$(ls -v "$debs"/linux-image-[0-9]*-686_*.deb | tail -n 1)" "$kernel" || return 1
   cp "$(ls "$kernel"/boot/vmlinuz-* | head -n 1)" "$cache/vmlinuz.new" || return 1
-  dpkg-deb --fsys-tarfile "$(ls "$debs"/busybox-static_*.deb | head -n 1)" | tar -xO ./bin/busybox > "$dir/bin/busybox" &&
+  dpkg-deb --fsys-tarfile "$(ls -v "$debs"/busybox-static_*.deb | tail -n 1)" | tar -xO ./bin/busybox > "$dir/bin/busybox" &&
     chmod 755 "$dir/bin/busybox" || return 1
   local f
   : > "$dir/modules"
@@ -98,30 +99,45 @@ INIT
   (cd "$dir" && find . | cpio -o -H newc --quiet | gzip -1) > "$cache/initrd.img.new"
 }
 
-build_image() {
-  local work="$cache/work" start=$SECONDS
-  echo "i686-machine: building the system image in $cache (once; an hour or more under emulation)"
-  for tool in debootstrap qemu-system-i386 mkfs.ext4 cpio dpkg-deb modinfo; do
-    command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
-  done
-  rm -rf "$work" "$cache"/*.new && mkdir -p "$work/rootfs/var/cache/apt/archives" "$cache/debs" || return 1
+# The unpacked Debian system (first stage of debootstrap) as an ext4 disk: base.img, kept so that a
+# failed provisioning starts again from it.
+build_base() {
+  local work=$1
+  rm -rf "$work/rootfs" && mkdir -p "$work/rootfs/var/cache/apt/archives" "$cache/debs" || return 1
   # Packages downloaded before are validated and used again.
   cp "$cache/debs"/*.deb "$work/rootfs/var/cache/apt/archives/" 2>/dev/null
   # Only the first stage runs here: the second runs in the guest, the host cannot run i386 programs.
   nice -n 15 debootstrap --foreign --arch=i386 --variant=minbase --include="$first_stage" \
     "$suite" "$work/rootfs" "$mirror" > "$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; echo "i686-machine: debootstrap failed"; return 1; }
-  cp "$work/rootfs/var/cache/apt/archives"/*.deb "$cache/debs/"
+  cp "$work/rootfs/var/cache/apt/archives"/*.deb "$cache/debs/" || return 1
   cat > "$work/rootfs/etc/apt/sources.list" <<SOURCES
 deb $mirror $suite main
 deb $mirror $suite-updates main
 deb http://security.debian.org/debian-security $suite-security main
 SOURCES
-  make_initrd "$work" "$work/rootfs/var/cache/apt/archives" || { echo "i686-machine: no kernel or initrd"; return 1; }
-  mkdir -p "$work/rootfs/zorvo" && cp "$work/initrd/bin/busybox" "$work/rootfs/zorvo/busybox" || return 1
-  mkfs.ext4 -q -F -L zorvo-i686 -d "$work/rootfs" "$cache/disk.img.new" 8G || { echo "i686-machine: mkfs failed"; return 1; }
+  mkdir -p "$work/rootfs/zorvo" &&
+    dpkg-deb --fsys-tarfile "$(ls -v "$cache/debs"/busybox-static_*.deb | tail -n 1)" | tar -xO ./bin/busybox > "$work/rootfs/zorvo/busybox" &&
+    chmod 755 "$work/rootfs/zorvo/busybox" || return 1
+  rm -f "$cache/base.img" &&
+    mkfs.ext4 -q -F -L zorvo-i686 -d "$work/rootfs" "$cache/base.img.new" 8G || { echo "i686-machine: mkfs failed"; return 1; }
   rm -rf "$work/rootfs"
+  mv "$cache/base.img.new" "$cache/base.img" && echo "$suite $mirror $first_stage" > "$cache/base.key"
+}
+
+build_image() {
+  local work="$cache/work" start=$SECONDS tool
+  echo "i686-machine: building the system image in $cache (once; an hour or more under emulation)"
+  for tool in debootstrap qemu-system-i386 mkfs.ext4 cpio dpkg-deb modinfo; do
+    command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
+  done
+  rm -rf "$cache"/*.new && mkdir -p "$work" || return 1
+  if [ ! -f "$cache/base.img" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$suite $mirror $first_stage" ]; then
+    build_base "$work" || return 1
+  fi
+  make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
   mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" || return 1
+  cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
 
   rm -rf "$results" && mkdir -p "$results"
   boot provision "$image_limit" "$work/provision.log" \
@@ -150,13 +166,18 @@ run_tests() {
   [ "$(cat "$results/status" 2>/dev/null)" = 0 ]
 }
 
-case "$action" in
-  image) build_image ;;
-  run) run_tests ;;
-  all)
-    if [ ! -f "$cache/disk.img" ] || [ "$(cat "$cache/image.key" 2>/dev/null)" != "$(image_key)" ]; then
-      build_image || exit 1
-    fi
-    run_tests ;;
-  *) echo "usage: i686-machine.sh [image|run]" >&2; exit 2 ;;
-esac
+main() {
+  case "$action" in
+    image) build_image ;;
+    run) run_tests ;;
+    all)
+      if [ ! -f "$cache/disk.img" ] || [ "$(cat "$cache/image.key" 2>/dev/null)" != "$(image_key)" ]; then
+        build_image || return 1
+      fi
+      run_tests ;;
+    *) echo "usage: i686-machine.sh [image|run]" >&2; return 2 ;;
+  esac
+}
+
+# One line, read whole before it runs: the script may be edited while a long run goes on.
+main; exit
