@@ -111,6 +111,8 @@ build_base() {
     "$suite" "$work/rootfs" "$mirror" > "$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; echo "i686-machine: debootstrap failed"; return 1; }
   cp "$work/rootfs/var/cache/apt/archives"/*.deb "$cache/debs/" || return 1
+  # Inside a container debootstrap links /proc to the host's; the guest mounts its own.
+  if [ -L "$work/rootfs/proc" ]; then rm "$work/rootfs/proc" && mkdir "$work/rootfs/proc" || return 1; fi
   cat > "$work/rootfs/etc/apt/sources.list" <<SOURCES
 deb $mirror $suite main
 deb $mirror $suite-updates main
