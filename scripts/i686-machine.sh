@@ -90,7 +90,7 @@ mkdir -p "/newroot$repo" && mount -t 9p -o trans=virtio,version=9p2000.L,msize=5
 umount /proc /sys
 mount --move /dev /newroot/dev
 case "$mode" in
-  provision) exec switch_root /newroot /zorvo/busybox sh "$repo/scripts/i686-provision.sh" "$repo" ;;
+  provision) exec switch_root /newroot /bin/sh "$repo/scripts/i686-provision.sh" "$repo" ;;
   run) exec switch_root /newroot /bin/bash "$repo/scripts/i686-guest.sh" "$repo" ;;
 esac
 fail "unknown zorvo.mode $mode"

@@ -3,6 +3,7 @@
 # builds the system image: finishes the Debian installation (the host cannot run its i386 programs),
 # installs what the Windows tests need from Debian's archive over the emulator's user network, the
 # Czech locale and a 32-bit Wine prefix. Writes "ok" to out/i686/provisioned when all went well.
+# Runs under the system's own shell: busybox's shell would take its own small dpkg and modprobe.
 # Usage (by the initial RAM disk): i686-provision.sh REPOSITORY
 repo=$1
 bb=/zorvo/busybox
@@ -19,7 +20,7 @@ $bb mount -t sysfs sys /sys
 $bb mkdir -p /dev/pts && $bb mount -t devpts devpts /dev/pts
 
 echo "i686 provision: second stage of debootstrap"
-$bb sh /debootstrap/debootstrap --second-stage || fail "second stage failed: $(tail -n 20 /debootstrap/debootstrap.log 2>/dev/null)"
+/debootstrap/debootstrap --second-stage || fail "second stage failed: $(tail -n 20 /debootstrap/debootstrap.log 2>/dev/null)"
 
 # The emulator's user network: fixed addresses.
 modprobe virtio_net || fail "no network driver"
