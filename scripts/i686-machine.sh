@@ -29,20 +29,32 @@ image_key() {
     sha256sum | cut -d' ' -f1
 }
 
-# Boots the image: qemu-system-i386 under a time limit, the serial console on stdout and in <log>.
+# Boots the image: qemu-system-i386 under a time limit, the serial console in <log> and on stdout.
 # Usage: boot <mode> <seconds> <log> [qemu options]
 boot() {
   local mode=$1 limit=$2 log=$3; shift 3
+  : > "$log"
   timeout --kill-after=30 "$limit" nice -n 15 qemu-system-i386 \
     -machine pc -cpu max -smp 2 -m 2048 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
     -append "console=ttyS0 panic=1 quiet zorvo.mode=$mode zorvo.repo=$root" \
     -virtfs "local,path=$root,mount_tag=repo,security_model=none" \
-    "$@" </dev/null 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
+    "$@" </dev/null >"$log" 2>&1 &
+  machine=$!
+  tail --pid="$machine" -n +1 -f "$log" &
+  local rc=0
+  wait "$machine" || rc=$?
+  machine=
+  wait
   [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && echo "i686-machine: the machine did not end within $limit s; stopped"
   return 0
 }
+
+# Stopped or interrupted, the script takes the machine with it (timeout passes the signal to qemu).
+machine=
+stop_machine() { [ -n "$machine" ] && kill "$machine" 2>/dev/null; }
+trap stop_machine EXIT
+trap 'exit 130' INT TERM HUP
 
 # The modules the initial RAM disk loads, dependencies first: the virtio disk, ext4 (with the crc32c
 # its metadata checksums need) and the 9p share.
