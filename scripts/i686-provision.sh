@@ -20,6 +20,9 @@ $bb mount -t sysfs sys /sys
 $bb mkdir -p /dev/pts && $bb mount -t devpts devpts /dev/pts
 
 echo "i686 provision: second stage of debootstrap"
+# The machine boots with the initial RAM disk of scripts/i686-machine.sh: making Debian's own would
+# take many minutes under emulation.
+export INITRD=No
 /debootstrap/debootstrap --second-stage || fail "second stage failed: $(tail -n 20 /debootstrap/debootstrap.log 2>/dev/null)"
 
 # The emulator's user network: fixed addresses.
