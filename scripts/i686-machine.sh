@@ -18,14 +18,18 @@ run_limit="${ZORVO_I686_RUN_SECONDS:-14400}"
 results="$root/out/i686"
 timeout_scale="${ZORVO_I686_TIMEOUT_SCALE:-10}"
 action="${1:-all}"
-# The first stage's packages: the rest is installed by scripts/i686-provision.sh inside the guest.
+# The first stage's packages: the rest is installed by scripts/i686-provision.sh inside the guest. The
+# kernel package only brings the kernel and its modules for the initial RAM disk: the guest does not
+# install it, as making Debian's own initial RAM disk takes most of an hour under emulation.
 first_stage=linux-image-686,busybox-static,kmod
+not_installed='^(linux-image-.*|initramfs-tools.*)$'
+base_key="$suite $mirror $first_stage $not_installed"
 
 case "$root" in *[!A-Za-z0-9/._-]*) echo "i686-machine: the repository path must not hold blanks or special characters" >&2; exit 2;; esac
 
 # The image is rebuilt when what goes into it changes.
 image_key() {
-  { cat "$root/scripts/i686-provision.sh" "$root/scripts/wine-prefix.sh"; echo "$suite $mirror $first_stage"; } |
+  { cat "$root/scripts/i686-provision.sh" "$root/scripts/wine-prefix.sh"; echo "$base_key"; } |
     sha256sum | cut -d' ' -f1
 }
 
@@ -57,7 +61,7 @@ trap stop_machine EXIT
 trap 'exit 130' INT TERM HUP
 
 # The modules the initial RAM disk loads, dependencies first: the virtio disk, ext4 (with the crc32c
-# its metadata checksums need) and the 9p share.
+# its metadata checksums need), the 9p share and the network card the provisioning downloads through.
 initrd_modules() {
   local moddir=$1 seen=" " order=()
   add() {
@@ -69,7 +73,7 @@ initrd_modules() {
     for dep in $(modinfo -F depends "$file" | tr ',' ' '); do add "$dep"; done
     order+=("$file")
   }
-  for m in virtio_pci virtio_blk crc32c_generic ext4 9pnet_virtio 9p; do add "$m"; done
+  for m in virtio_pci virtio_blk crc32c_generic ext4 9pnet_virtio 9p virtio_net; do add "$m"; done
   printf '%s\n' "${order[@]}"
 }
 
@@ -123,6 +127,9 @@ build_base() {
     "$suite" "$work/rootfs" "$mirror" > "$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; echo "i686-machine: debootstrap failed"; return 1; }
   cp "$work/rootfs/var/cache/apt/archives"/*.deb "$cache/debs/" || return 1
+  local base
+  base="$(tr ' ' '\n' < "$work/rootfs/debootstrap/base" | grep -Ev "$not_installed" | tr '\n' ' ')" &&
+    echo "$base" > "$work/rootfs/debootstrap/base" || return 1
   # Inside a container debootstrap links /proc to the host's; the guest mounts its own.
   if [ -L "$work/rootfs/proc" ]; then rm "$work/rootfs/proc" && mkdir "$work/rootfs/proc" || return 1; fi
   cat > "$work/rootfs/etc/apt/sources.list" <<SOURCES
@@ -136,7 +143,7 @@ SOURCES
   rm -f "$cache/base.img" &&
     mkfs.ext4 -q -F -L zorvo-i686 -d "$work/rootfs" "$cache/base.img.new" 8G || { echo "i686-machine: mkfs failed"; return 1; }
   rm -rf "$work/rootfs"
-  mv "$cache/base.img.new" "$cache/base.img" && echo "$suite $mirror $first_stage" > "$cache/base.key"
+  mv "$cache/base.img.new" "$cache/base.img" && echo "$base_key" > "$cache/base.key"
 }
 
 build_image() {
@@ -146,7 +153,7 @@ build_image() {
     command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
   done
   rm -rf "$cache"/*.new && mkdir -p "$work" || return 1
-  if [ ! -f "$cache/base.img" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$suite $mirror $first_stage" ]; then
+  if [ ! -f "$cache/base.img" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$base_key" ]; then
     build_base "$work" || return 1
   fi
   make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }

@@ -20,13 +20,9 @@ $bb mount -t sysfs sys /sys
 $bb mkdir -p /dev/pts && $bb mount -t devpts devpts /dev/pts
 
 echo "i686 provision: second stage of debootstrap"
-# The machine boots with the initial RAM disk of scripts/i686-machine.sh: making Debian's own would
-# take many minutes under emulation.
-export INITRD=No
 /debootstrap/debootstrap --second-stage || fail "second stage failed: $(tail -n 20 /debootstrap/debootstrap.log 2>/dev/null)"
 
-# The emulator's user network: fixed addresses.
-modprobe virtio_net || fail "no network driver"
+# The emulator's user network (its driver came with the initial RAM disk): fixed addresses.
 $bb ip link set lo up && $bb ip link set eth0 up && $bb ip addr add 10.0.2.15/24 dev eth0 &&
   $bb ip route add default via 10.0.2.2 || fail "no network"
 echo "nameserver 10.0.2.3" > /etc/resolv.conf
