@@ -15,12 +15,17 @@ packages="wine wine32 xvfb x11-utils xauth fonts-liberation locales nginx-light 
 halt() { sync; $bb poweroff -f; }
 fail() { echo "i686 provision: $*"; halt; }
 
-$bb mount -t proc proc /proc
-$bb mount -t sysfs sys /sys
-$bb mkdir -p /dev/pts && $bb mount -t devpts devpts /dev/pts
+# Mounted again after the second stage, which unmounts what it finds mounted when it ends.
+mount_system() {
+  $bb mountpoint -q /proc || $bb mount -t proc proc /proc
+  $bb mountpoint -q /sys || $bb mount -t sysfs sys /sys
+  $bb mkdir -p /dev/pts && { $bb mountpoint -q /dev/pts || $bb mount -t devpts devpts /dev/pts; }
+}
+mount_system
 
 echo "i686 provision: second stage of debootstrap"
 /debootstrap/debootstrap --second-stage || fail "second stage failed: $(tail -n 20 /debootstrap/debootstrap.log 2>/dev/null)"
+mount_system
 
 # The emulator's user network (its driver came with the initial RAM disk): fixed addresses.
 $bb ip link set lo up && $bb ip link set eth0 up && $bb ip addr add 10.0.2.15/24 dev eth0 &&
