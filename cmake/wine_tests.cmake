@@ -1,3 +1,6 @@
+# Every test's time limit is multiplied by this factor: the emulated 32-bit machine runs many times slower.
+set(ZORVO_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test's time limit")
+
 # zorvo_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, run by CTest
 # natively or, in the cross tree, under Wine through CMAKE_CROSSCOMPILING_EMULATOR.
 function(zorvo_add_test)
@@ -10,6 +13,7 @@ function(zorvo_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${ZORVO_TEST_TIMEOUT_SCALE}")
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "unit;${T_LABELS}")
 endfunction()
 

@@ -26,6 +26,11 @@ if [ "${ZORVO_WINE32:-0}" = 1 ]; then
   packages+=(wine32:i386)
 fi
 
+# ZORVO_I686=1: what scripts/i686-machine.sh needs to build and boot its emulated 32-bit machine.
+if [ "${ZORVO_I686:-0}" = 1 ]; then
+  packages+=(debootstrap qemu-system-x86 e2fsprogs cpio kmod)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,7 +3,9 @@
 #   native tree (host compiler) and the ASan+UBSan tree: unit tests, real nginx/tinyproxy on loopback;
 #   x86_64 MinGW tree: the Windows test programs and the real programs under 64-bit Wine on Xvfb;
 #   i686 MinGW tree (the shipped programs): builds clean, PE32 GUI programs importing system DLLs only;
-#   a bounded libFuzzer run of every fuzz target (ZORVO_FUZZ_SECONDS each, default 20).
+#   a bounded libFuzzer run of every fuzz target (ZORVO_FUZZ_SECONDS each, default 20);
+#   with ZORVO_I686=1 also the i686 tree's Windows tests and the road on an emulated 32-bit machine
+#   (scripts/i686-machine.sh: hours the first time, when it builds its system image).
 # Exits non-zero when anything failed; every stage runs, and a summary closes the output.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,6 +35,9 @@ stage "asan" unit_tree asan "$jobs"
 stage "win64 (under Wine)" unit_tree win64 1
 stage "win32 (shipped i686 programs)" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j'"$jobs"' &&
   scripts/check-shipped.sh build/win32'
+if [ "${ZORVO_I686:-0}" = 1 ]; then
+  stage "i686 machine (emulated 32-bit PC, 32-bit Wine)" scripts/i686-machine.sh
+fi
 stage "fuzz" fuzz/run.sh "${ZORVO_FUZZ_SECONDS:-20}"
 
 echo; echo "=== summary"

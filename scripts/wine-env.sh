@@ -1,9 +1,10 @@
 # Sourced by the scripts that run Windows programs: one Wine prefix, Czech locale (code page 1250),
 # a quiet Wine, and an X display (Xvfb on :77 when none is set).
 # The prefix is 64-bit: it runs the x86_64 test tree, and the i686 programs too where the kernel
-# runs 32-bit code and wine32 is installed (ZORVO_WINE32=1 to the bootstrap).
+# runs 32-bit code and wine32 is installed (ZORVO_WINE32=1 to the bootstrap). ZORVO_WINEARCH=win32
+# where only 32-bit Wine exists (the emulated machine of scripts/i686-machine.sh).
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zorvo}"
-export WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH="${ZORVO_WINEARCH:-win64}" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
 
 zorvo_ensure_display() {

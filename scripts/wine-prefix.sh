@@ -3,7 +3,7 @@
 # Usage: wine-prefix.sh [PREFIX]   (default: $WINEPREFIX or ~/.wine-zorvo)
 set -euo pipefail
 export WINEPREFIX="${1:-${WINEPREFIX:-$HOME/.wine-zorvo}}"
-export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH="${ZORVO_WINEARCH:-win64}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=cs_CZ.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "bootstrap: preparing Wine prefix $WINEPREFIX"

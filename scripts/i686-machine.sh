@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Runs the i686 tree's Windows test programs and the road of one update with the i686 programs on an
+# emulated 32-bit PC: this machine kind runs no 32-bit code itself, so 32-bit Wine needs a 32-bit
+# kernel. Builds once, and keeps in ~/.cache/zorvo-i686/ (ZORVO_I686_CACHE), a Debian i386 system image
+# with 32-bit Wine, Xvfb, nginx, the fonts and the Czech locale; boots it under qemu-system-i386
+# (software emulation) with the repository shared at its own path, so the build tree's CTest files
+# work unchanged. Results come back in out/i686/. Every boot has a time limit; qemu is the only
+# process the script starts, and it ends with the script.
+# Usage: i686-machine.sh [image|run]   (default: the image when missing or stale, then the run)
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+cache="${ZORVO_I686_CACHE:-$HOME/.cache/zorvo-i686}"
+mirror="${ZORVO_I686_MIRROR:-http://deb.debian.org/debian}"
+suite=bookworm
+image_limit="${ZORVO_I686_IMAGE_SECONDS:-14400}"
+run_limit="${ZORVO_I686_RUN_SECONDS:-14400}"
+results="$root/out/i686"
+timeout_scale="${ZORVO_I686_TIMEOUT_SCALE:-10}"
+action="${1:-all}"
+# The first stage's packages: the rest is installed by scripts/i686-provision.sh inside the guest. The
+# kernel package only brings the kernel and its modules for the initial RAM disk: the guest does not
+# install it, as making Debian's own initial RAM disk takes most of an hour under emulation.
+first_stage=linux-image-686,busybox-static,kmod
+not_installed='^(linux-image-.*|initramfs-tools.*)$'
+base_key="$suite $mirror $first_stage $not_installed"
+
+case "$root" in *[!A-Za-z0-9/._-]*) echo "i686-machine: the repository path must not hold blanks or special characters" >&2; exit 2;; esac
+
+# The image is rebuilt when what goes into it changes.
+image_key() {
+  { cat "$root/scripts/i686-provision.sh" "$root/scripts/wine-prefix.sh"; echo "$base_key"; } |
+    sha256sum | cut -d' ' -f1
+}
+
+# Boots the image: qemu-system-i386 under a time limit, the serial console in <log> and on stdout.
+# Usage: boot <mode> <seconds> <log> [qemu options]
+boot() {
+  local mode=$1 limit=$2 log=$3; shift 3
+  : > "$log"
+  timeout --kill-after=30 "$limit" nice -n 15 qemu-system-i386 \
+    -machine pc -cpu max -smp 2 -m 2048 -display none -monitor none -serial stdio -no-reboot \
+    -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
+    -append "console=ttyS0 panic=1 quiet zorvo.mode=$mode zorvo.repo=$root" \
+    -virtfs "local,path=$root,mount_tag=repo,security_model=none" \
+    "$@" </dev/null >"$log" 2>&1 &
+  machine=$!
+  tail --pid="$machine" -n +1 -f "$log" &
+  local rc=0
+  wait "$machine" || rc=$?
+  machine=
+  wait
+  [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ] && echo "i686-machine: the machine did not end within $limit s; stopped"
+  return 0
+}
+
+# Stopped or interrupted, the script takes the machine with it (timeout passes the signal to qemu).
+machine=
+stop_machine() { [ -n "$machine" ] && kill "$machine" 2>/dev/null; }
+trap stop_machine EXIT
+trap 'exit 130' INT TERM HUP
+
+# The modules the initial RAM disk loads, dependencies first: the virtio disk, ext4 (with the crc32c
+# its metadata checksums need), the 9p share and the network card the provisioning downloads through.
+initrd_modules() {
+  local moddir=$1 seen=" " order=()
+  add() {
+    local name=$1 file dep
+    case "$seen" in *" $name "*) return;; esac
+    seen+="$name "
+    file="$(find "$moddir" -name "$name.ko" | head -n 1)"
+    [ -n "$file" ] || return 0   # built into the kernel
+    for dep in $(modinfo -F depends "$file" | tr ',' ' '); do add "$dep"; done
+    order+=("$file")
+  }
+  for m in virtio_pci virtio_blk crc32c_generic ext4 9pnet_virtio 9p virtio_net; do add "$m"; done
+  printf '%s\n' "${order[@]}"
+}
+
+make_initrd() {
+  local work=$1 debs=$2 dir="$1/initrd" kernel="$1/kernel"
+  rm -rf "$dir" "$kernel" && mkdir -p "$dir"/{bin,proc,sys,dev,newroot,lib/modules} "$kernel"
+  dpkg-deb -x "$(ls -v "$debs"/linux-image-[0-9]*-686_*.deb | tail -n 1)" "$kernel" || return 1
+  cp "$(ls "$kernel"/boot/vmlinuz-* | head -n 1)" "$cache/vmlinuz.new" || return 1
+  dpkg-deb --fsys-tarfile "$(ls -v "$debs"/busybox-static_*.deb | tail -n 1)" | tar -xO ./bin/busybox > "$dir/bin/busybox" &&
+    chmod 755 "$dir/bin/busybox" || return 1
+  local f
+  : > "$dir/modules"
+  for f in $(initrd_modules "$kernel/lib/modules"); do
+    cp "$f" "$dir/lib/modules/" && basename "$f" >> "$dir/modules"
+  done
+  cat > "$dir/init" <<'INIT'
+#!/bin/busybox sh
+# Mounts the system disk and the shared repository, then hands over to the script zorvo.mode names.
+/bin/busybox --install -s /bin
+mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
+fail() { echo "i686 initrd: $*"; poweroff -f; }
+for m in $(cat /modules); do insmod "/lib/modules/$m" || fail "module $m did not load"; done
+for arg in $(cat /proc/cmdline); do
+  case "$arg" in zorvo.mode=*) mode=${arg#*=};; zorvo.repo=*) repo=${arg#*=};; esac
+done
+for _ in $(seq 100); do [ -b /dev/vda ] && break; sleep 0.1; done
+mount -t ext4 /dev/vda /newroot || fail "no system disk"
+mkdir -p "/newroot$repo" && mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=mmap repo "/newroot$repo" ||
+  fail "no shared repository"
+umount /proc /sys
+mount --move /dev /newroot/dev
+case "$mode" in
+  provision) exec switch_root /newroot /bin/sh "$repo/scripts/i686-provision.sh" "$repo" ;;
+  run) exec switch_root /newroot /bin/bash "$repo/scripts/i686-guest.sh" "$repo" ;;
+esac
+fail "unknown zorvo.mode $mode"
+INIT
+  chmod 755 "$dir/init"
+  (cd "$dir" && find . | cpio -o -H newc --quiet | gzip -1) > "$cache/initrd.img.new"
+}
+
+# The unpacked Debian system (first stage of debootstrap) as an ext4 disk: base.img, kept so that a
+# failed provisioning starts again from it.
+build_base() {
+  local work=$1
+  rm -rf "$work/rootfs" && mkdir -p "$work/rootfs/var/cache/apt/archives" "$cache/debs" || return 1
+  # Packages downloaded before are validated and used again.
+  cp "$cache/debs"/*.deb "$work/rootfs/var/cache/apt/archives/" 2>/dev/null
+  # Only the first stage runs here: the second runs in the guest, the host cannot run i386 programs.
+  nice -n 15 debootstrap --foreign --arch=i386 --variant=minbase --include="$first_stage" \
+    "$suite" "$work/rootfs" "$mirror" > "$work/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$work/debootstrap.log"; echo "i686-machine: debootstrap failed"; return 1; }
+  cp "$work/rootfs/var/cache/apt/archives"/*.deb "$cache/debs/" || return 1
+  local base
+  base="$(tr ' ' '\n' < "$work/rootfs/debootstrap/base" | grep -Ev "$not_installed" | tr '\n' ' ')" &&
+    echo "$base" > "$work/rootfs/debootstrap/base" || return 1
+  # Inside a container debootstrap links /proc to the host's; the guest mounts its own.
+  if [ -L "$work/rootfs/proc" ]; then rm "$work/rootfs/proc" && mkdir "$work/rootfs/proc" || return 1; fi
+  cat > "$work/rootfs/etc/apt/sources.list" <<SOURCES
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb http://security.debian.org/debian-security $suite-security main
+SOURCES
+  mkdir -p "$work/rootfs/zorvo" &&
+    dpkg-deb --fsys-tarfile "$(ls -v "$cache/debs"/busybox-static_*.deb | tail -n 1)" | tar -xO ./bin/busybox > "$work/rootfs/zorvo/busybox" &&
+    chmod 755 "$work/rootfs/zorvo/busybox" || return 1
+  rm -f "$cache/base.img" &&
+    mkfs.ext4 -q -F -L zorvo-i686 -d "$work/rootfs" "$cache/base.img.new" 8G || { echo "i686-machine: mkfs failed"; return 1; }
+  rm -rf "$work/rootfs"
+  mv "$cache/base.img.new" "$cache/base.img" && echo "$base_key" > "$cache/base.key"
+}
+
+build_image() {
+  local work="$cache/work" start=$SECONDS tool
+  echo "i686-machine: building the system image in $cache (once; an hour or more under emulation)"
+  for tool in debootstrap qemu-system-i386 mkfs.ext4 cpio dpkg-deb modinfo; do
+    command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
+  done
+  rm -rf "$cache"/*.new && mkdir -p "$work" || return 1
+  if [ ! -f "$cache/base.img" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$base_key" ]; then
+    build_base "$work" || return 1
+  fi
+  make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
+  mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" || return 1
+  cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
+
+  rm -rf "$results" && mkdir -p "$results"
+  boot provision "$image_limit" "$work/provision.log" \
+    -drive "file=$cache/disk.img.new,if=virtio,format=raw" -nic user,model=virtio-net-pci
+  if [ "$(cat "$results/provisioned" 2>/dev/null)" != ok ]; then
+    echo "i686-machine: provisioning failed (console: $work/provision.log)"; return 1
+  fi
+  mv "$cache/disk.img.new" "$cache/disk.img" && image_key > "$cache/image.key" || return 1
+  echo "$((SECONDS - start))" > "$cache/image.seconds"
+  echo "i686-machine: image built in $((SECONDS - start)) s"
+}
+
+run_tests() {
+  # Up to date, with the time limits of the tests stretched for the emulated machine.
+  cmake --preset win32 -DZORVO_TEST_TIMEOUT_SCALE="$timeout_scale" >/dev/null &&
+    cmake --build --preset win32 -j"$(nproc)" || { echo "i686-machine: the win32 tree does not build"; return 1; }
+  rm -rf "$results" && mkdir -p "$results"
+  local start=$SECONDS
+  # The image stays as built: the run's writes go to a temporary overlay.
+  boot run "$run_limit" "$results/console.log" -drive "file=$cache/disk.img,if=virtio,format=raw,snapshot=on" -nic none
+  echo; echo "=== i686 machine summary"
+  echo "image built in $(cat "$cache/image.seconds" 2>/dev/null || echo '?') s (once, cached)"
+  [ -f "$results/boot.seconds" ] && echo "boot: $(cat "$results/boot.seconds") s to the test script"
+  echo "whole run: $((SECONDS - start)) s"
+  if [ -f "$results/summary" ]; then cat "$results/summary"; else echo "FAIL  the guest reported nothing"; fi
+  [ "$(cat "$results/status" 2>/dev/null)" = 0 ]
+}
+
+main() {
+  case "$action" in
+    image) build_image ;;
+    run) run_tests ;;
+    all)
+      if [ ! -f "$cache/disk.img" ] || [ "$(cat "$cache/image.key" 2>/dev/null)" != "$(image_key)" ]; then
+        build_image || return 1
+      fi
+      run_tests ;;
+    *) echo "usage: i686-machine.sh [image|run]" >&2; return 2 ;;
+  esac
+}
+
+# One line, read whole before it runs: the script may be edited while a long run goes on.
+main; exit
