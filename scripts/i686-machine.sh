@@ -39,7 +39,7 @@ boot() {
   local mode=$1 limit=$2 log=$3; shift 3
   : > "$log"
   timeout --kill-after=30 "$limit" nice -n 15 qemu-system-i386 \
-    -machine pc -cpu max -smp 2 -m 2048 -display none -monitor none -serial stdio -no-reboot \
+    -machine pc -cpu max -smp 1 -m 2048 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
     -append "console=ttyS0 panic=1 quiet zorvo.mode=$mode zorvo.repo=$root" \
     -virtfs "local,path=$root,mount_tag=repo,security_model=none" \
@@ -158,17 +158,32 @@ build_image() {
   fi
   make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
   mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" || return 1
-  cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
+  # A provisioning that failed goes on from its disk: its steps are safe to run again, and its
+  # downloads and unpacking took most of its time.
+  if [ -f "$cache/partial.img" ] && [ "$(cat "$cache/partial.key" 2>/dev/null)" = "$base_key" ]; then
+    # The attempts it goes on from count in the image's time.
+    start=$((start - $(cat "$cache/partial.seconds" 2>/dev/null || echo 0)))
+    echo "i686-machine: going on from the disk of the provisioning that failed (partial.img)"
+    mv "$cache/partial.img" "$cache/disk.img.new" || return 1
+  else
+    cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
+  fi
 
   rm -rf "$results" && mkdir -p "$results"
   boot provision "$image_limit" "$work/provision.log" \
     -drive "file=$cache/disk.img.new,if=virtio,format=raw" -nic user,model=virtio-net-pci
   if [ "$(cat "$results/provisioned" 2>/dev/null)" != ok ]; then
-    echo "i686-machine: provisioning failed (console: $work/provision.log)"; return 1
+    mv "$cache/disk.img.new" "$cache/partial.img" && echo "$base_key" > "$cache/partial.key" &&
+      echo "$((SECONDS - start))" > "$cache/partial.seconds"
+    echo "i686-machine: provisioning failed (console: $work/provision.log); the next build goes on from its disk" \
+      "(remove $cache/partial.img to start from the unpacked system)"
+    return 1
   fi
   mv "$cache/disk.img.new" "$cache/disk.img" && image_key > "$cache/image.key" || return 1
-  echo "$((SECONDS - start))" > "$cache/image.seconds"
-  echo "i686-machine: image built in $((SECONDS - start)) s"
+  local seconds=$((SECONDS - start))
+  rm -f "$cache/partial.key" "$cache/partial.seconds"
+  echo "$seconds" > "$cache/image.seconds"
+  echo "i686-machine: image built in $seconds s"
 }
 
 run_tests() {
