@@ -38,8 +38,10 @@ image_key() {
 boot() {
   local mode=$1 limit=$2 log=$3; shift 3
   : > "$log"
+  # No SMAP: this emulator's iret pops a 32-bit user stack with kernel rights, and 32-bit Wine
+  # returns to its programs through iret.
   timeout --kill-after=30 "$limit" nice -n 15 qemu-system-i386 \
-    -machine pc -cpu max -smp 1 -m 2048 -display none -monitor none -serial stdio -no-reboot \
+    -machine pc -cpu max,smap=off -smp 1 -m 2048 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
     -append "console=ttyS0 panic=1 quiet zorvo.mode=$mode zorvo.repo=$root" \
     -virtfs "local,path=$root,mount_tag=repo,security_model=none" \

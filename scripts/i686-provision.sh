@@ -16,12 +16,13 @@ halt() { sync; $bb poweroff -f; }
 fail() { echo "i686 provision: $*"; halt; }
 
 # Mounted again after the second stage, which unmounts what it finds mounted when it ends.
+mounted() { $bb grep -q " $1 " /proc/mounts 2>/dev/null; }
 mount_system() {
-  $bb mountpoint -q /proc || $bb mount -t proc proc /proc
-  $bb mountpoint -q /sys || $bb mount -t sysfs sys /sys
+  mounted /proc || $bb mount -t proc proc /proc
+  mounted /sys || $bb mount -t sysfs sys /sys
   $bb mkdir -p /dev/pts /dev/shm
-  $bb mountpoint -q /dev/pts || $bb mount -t devpts devpts /dev/pts
-  $bb mountpoint -q /dev/shm || $bb mount -t tmpfs tmpfs /dev/shm
+  mounted /dev/pts || $bb mount -t devpts devpts /dev/pts
+  mounted /dev/shm || $bb mount -t tmpfs tmpfs /dev/shm
 }
 mount_system
 
@@ -54,12 +55,16 @@ echo zorvo-i686 > /etc/hostname
 echo "i686 provision: Wine prefix"
 $bb mount -t tmpfs tmpfs /tmp
 export ZORVO_WINEARCH=win32 WINEPREFIX=/root/.wine-zorvo
-[ -f "$WINEPREFIX/system.reg" ] || rm -rf "$WINEPREFIX"
-# Made on the display the tests use.
-bash -c '. "$1/scripts/wine-env.sh" && zorvo_ensure_display && "$1/scripts/wine-prefix.sh" "$WINEPREFIX"' _ "$repo"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# Made afresh: a Wine that crashed while making it still leaves its registry files.
+rm -rf "$WINEPREFIX"
+# Made on the display the tests use, and proven by a Windows program that runs.
+ready() {
+  bash -c '. "$1/scripts/wine-env.sh" && zorvo_ensure_display && "$1/scripts/wine-prefix.sh" "$WINEPREFIX" &&
+    [ "$(wine cmd.exe /c echo ready </dev/null 2>/dev/null | tr -d "\r")" = ready ]' _ "$repo"
+}
+if ! ready; then
   # The preparation is quiet: once more with Wine's errors on the console.
-  DISPLAY=:77 WINEARCH=win32 WINEDEBUG=err+all wineboot -i 2>&1 | tail -n 40
+  DISPLAY=:77 WINEARCH=win32 WINEDEBUG=err+all wine cmd.exe /c echo ready 2>&1 | tail -n 40
   fail "no Wine prefix"
 fi
 wineserver -k
