@@ -51,6 +51,8 @@ sed -i 's/^# *\(cs_CZ.UTF-8 UTF-8\)/\1/' /etc/locale.gen
 grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen || echo 'cs_CZ.UTF-8 UTF-8' >> /etc/locale.gen
 locale-gen || fail "locale-gen failed"
 echo zorvo-i686 > /etc/hostname
+# The tests reach their servers by the name localhost too.
+printf '127.0.0.1 localhost\n127.0.1.1 zorvo-i686\n' > /etc/hosts
 
 echo "i686 provision: Wine prefix"
 $bb mount -t tmpfs tmpfs /tmp
