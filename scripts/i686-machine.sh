@@ -150,7 +150,7 @@ SOURCES
 
 build_image() {
   local work="$cache/work" start=$SECONDS tool
-  echo "i686-machine: building the system image in $cache (once; an hour or more under emulation)"
+  echo "i686-machine: building the system image in $cache (once; half an hour or more under emulation)"
   for tool in debootstrap qemu-system-i386 mkfs.ext4 cpio dpkg-deb modinfo; do
     command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
   done
