@@ -9,7 +9,7 @@
 # Usage: i686-machine.sh [image|run]   (default: the image when missing or stale, then the run)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 cache="${ZORVO_I686_CACHE:-$HOME/.cache/zorvo-i686}"
 mirror="${ZORVO_I686_MIRROR:-http://deb.debian.org/debian}"
 suite=bookworm
