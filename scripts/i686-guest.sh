@@ -17,6 +17,14 @@ mount -t tmpfs tmpfs /tmp && mount -t tmpfs tmpfs /run
 ip link set lo up
 hostname zorvo-i686
 
+# Programs that Wine loads from the shared folder get pages of zeros in their code (the same file reads
+# and maps whole from other programs): the test programs and the files they read come from copies on
+# the guest's disk, mounted over their places (the run's writes to the disk are thrown away when it ends).
+for dir in build/win32 tests/fixtures; do
+  mkdir -p "/var/tmp/copy/$dir" && cp -a "$repo/$dir/." "/var/tmp/copy/$dir/" &&
+    mount --bind "/var/tmp/copy/$dir" "$repo/$dir" || { echo "i686 guest: no copy of $dir"; /zorvo/busybox poweroff -f; }
+done
+
 export ZORVO_WINEARCH=win32 WINEPREFIX=/root/.wine-zorvo
 cd "$repo" || exit 1
 . scripts/wine-env.sh

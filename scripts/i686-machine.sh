@@ -9,7 +9,7 @@
 # Usage: i686-machine.sh [image|run]   (default: the image when missing or stale, then the run)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 cache="${ZORVO_I686_CACHE:-$HOME/.cache/zorvo-i686}"
 mirror="${ZORVO_I686_MIRROR:-http://deb.debian.org/debian}"
 suite=bookworm
@@ -38,8 +38,10 @@ image_key() {
 boot() {
   local mode=$1 limit=$2 log=$3; shift 3
   : > "$log"
+  # No SMAP: this emulator's iret pops a 32-bit user stack with kernel rights, and 32-bit Wine
+  # returns to its programs through iret.
   timeout --kill-after=30 "$limit" nice -n 15 qemu-system-i386 \
-    -machine pc -cpu max -smp 2 -m 2048 -display none -monitor none -serial stdio -no-reboot \
+    -machine pc -cpu max,smap=off -smp 1 -m 2048 -display none -monitor none -serial stdio -no-reboot \
     -kernel "$cache/vmlinuz" -initrd "$cache/initrd.img" \
     -append "console=ttyS0 panic=1 quiet zorvo.mode=$mode zorvo.repo=$root" \
     -virtfs "local,path=$root,mount_tag=repo,security_model=none" \
@@ -148,7 +150,7 @@ SOURCES
 
 build_image() {
   local work="$cache/work" start=$SECONDS tool
-  echo "i686-machine: building the system image in $cache (once; an hour or more under emulation)"
+  echo "i686-machine: building the system image in $cache (once; half an hour or more under emulation)"
   for tool in debootstrap qemu-system-i386 mkfs.ext4 cpio dpkg-deb modinfo; do
     command -v "$tool" >/dev/null || { echo "i686-machine: $tool is missing (ZORVO_I686=1 scripts/bootstrap.sh)"; return 1; }
   done
@@ -158,17 +160,32 @@ build_image() {
   fi
   make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
   mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" || return 1
-  cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
+  # A provisioning that failed goes on from its disk: its steps are safe to run again, and its
+  # downloads and unpacking took most of its time.
+  if [ -f "$cache/partial.img" ] && [ "$(cat "$cache/partial.key" 2>/dev/null)" = "$base_key" ]; then
+    # The attempts it goes on from count in the image's time.
+    start=$((start - $(cat "$cache/partial.seconds" 2>/dev/null || echo 0)))
+    echo "i686-machine: going on from the disk of the provisioning that failed (partial.img)"
+    mv "$cache/partial.img" "$cache/disk.img.new" || return 1
+  else
+    cp --sparse=always "$cache/base.img" "$cache/disk.img.new" || return 1
+  fi
 
   rm -rf "$results" && mkdir -p "$results"
   boot provision "$image_limit" "$work/provision.log" \
     -drive "file=$cache/disk.img.new,if=virtio,format=raw" -nic user,model=virtio-net-pci
   if [ "$(cat "$results/provisioned" 2>/dev/null)" != ok ]; then
-    echo "i686-machine: provisioning failed (console: $work/provision.log)"; return 1
+    mv "$cache/disk.img.new" "$cache/partial.img" && echo "$base_key" > "$cache/partial.key" &&
+      echo "$((SECONDS - start))" > "$cache/partial.seconds"
+    echo "i686-machine: provisioning failed (console: $work/provision.log); the next build goes on from its disk" \
+      "(remove $cache/partial.img to start from the unpacked system)"
+    return 1
   fi
   mv "$cache/disk.img.new" "$cache/disk.img" && image_key > "$cache/image.key" || return 1
-  echo "$((SECONDS - start))" > "$cache/image.seconds"
-  echo "i686-machine: image built in $((SECONDS - start)) s"
+  local seconds=$((SECONDS - start))
+  rm -f "$cache/partial.key" "$cache/partial.seconds"
+  echo "$seconds" > "$cache/image.seconds"
+  echo "i686-machine: image built in $seconds s"
 }
 
 run_tests() {
