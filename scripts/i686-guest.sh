@@ -39,9 +39,10 @@ stage() {
   if "$@"; then echo "ok    $name ($((SECONDS - start)) s)" >> "$out/summary"
   else echo "FAIL  $name ($((SECONDS - start)) s)" >> "$out/summary"; status=1; fi
 }
-# The import check reads the programs with the cross toolchain's objdump on the host (check-shipped.sh).
+# The import and architecture checks read the programs on the host, with the cross toolchain's objdump
+# and python (check-shipped.sh).
 stage "win32 (i686 test programs, 32-bit Wine)" \
-  bash -c 'cd build/win32 && ctest --output-on-failure -j1 -E "^(programs_import_system_dlls_only|road_.*)$"'
+  bash -c 'cd build/win32 && ctest --output-on-failure -j1 -E "^(programs_import_system_dlls_only|programs_name_their_architecture|road_.*)$"'
 stage "road of one update (i686 programs, 32-bit Wine)" bash -c 'cd build/win32 && ctest --output-on-failure -R "^road_"'
 
 echo "$status" > "$out/status"
