@@ -1,8 +1,11 @@
 #include "client/file_check.h"
 
+#include <vector>
+
 #include "client/index_file.h"
 #include "client/texts.h"
 #include "platform/crypto.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "upgrade_layout/index_checks.h"
 
@@ -17,14 +20,24 @@ ExpectedFile ExpectedFileOf(const IndexFile& index, const std::string& package, 
   return expected;
 }
 
-std::string FileMismatch(const ExpectedFile& expected, std::string_view bytes) {
-  const std::string received = std::to_string(bytes.size());
+std::string FileMismatch(const ExpectedFile& expected, const std::string& path) {
+  if (!expected.hasSize && !expected.hasHash) return std::string();
+  platform::File file;
+  if (!file.Open(path, platform::File::Mode::Read)) return file.LastError().text;
+  const std::string received = std::to_string(file.Size());
   if (expected.hasSize && expected.size != received)
     return texts::kSizeMismatchPrefix + received + texts::kSizeMismatchMiddle + expected.size +
            texts::kSizeMismatchSuffix;
-  if (expected.hasHash &&
-      platform::crypto::HexLower(platform::crypto::Sha256(bytes)) != platform::LowerAscii(expected.sha256))
-    return texts::kHashMismatch;
+  if (!expected.hasHash) return std::string();
+  platform::crypto::Sha256Stream hash;
+  std::vector<char> block(256 * 1024);
+  for (;;) {
+    long long n = file.Read(block.data(), block.size());
+    if (n < 0) return file.LastError().text;
+    if (n == 0) break;
+    hash.Update(std::string_view(block.data(), static_cast<size_t>(n)));
+  }
+  if (platform::crypto::HexLower(hash.Finish()) != platform::LowerAscii(expected.sha256)) return texts::kHashMismatch;
   return std::string();
 }
 

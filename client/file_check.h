@@ -2,7 +2,6 @@
 // What the server index states about one package file (its size and SHA-256), and the check of the
 // received bytes against it before the file is kept.
 #include <string>
-#include <string_view>
 
 namespace client {
 
@@ -16,7 +15,8 @@ struct ExpectedFile {
 // fileNumber: 0 for <package>.exe, n for the attachment <package>.00n.
 ExpectedFile ExpectedFileOf(const IndexFile& index, const std::string& package, int fileNumber);
 
-// Empty when the bytes are what the index states (or it states nothing); otherwise the reason, in Czech.
-std::string FileMismatch(const ExpectedFile& expected, std::string_view bytes);
+// Empty when the received file is what the index states (or it states nothing); otherwise the reason, in
+// Czech, or the system's text when the file cannot be read. The file is read in blocks, never whole.
+std::string FileMismatch(const ExpectedFile& expected, const std::string& path);
 
 }  // namespace client

@@ -76,6 +76,8 @@ class TMainForm : public platform::ui::Window {
   std::string CurrentFileName;
   // The update server's root URL (a setting, read with the proxy settings); ends with "/".
   std::string RootUrl;
+  // With empty proxy edits, the proxy of the user's system settings ("UseSystem" of [Proxy]).
+  bool UseSystemProxy = false;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
@@ -118,8 +120,11 @@ class TMainForm : public platform::ui::Window {
   void Layout();
   // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
   void ConnectTransfer();
-  // The GET of one file from the update server into sink, logged; no dialog.
-  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
+  // The address of a file on the update server.
+  std::string FileUrl(const std::string& fileName) const;
+  // The GET of one file (or of its rest, with range) from the update server into sink, logged; no dialog.
+  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink,
+                           const net::RangeRequest& range = net::RangeRequest());
   // Frees the single-instance name (once), so that a copy started from now on shows its window.
   void ReleaseInstanceGuard();
   // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).

@@ -3,30 +3,41 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "client/file_check.h"
 #include "client/main_form.h"
+#include "client/partial_download.h"
+#include "client/settings_keys.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
+#include "net/proxy_rules.h"
+#include "platform/crypto.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/pump.h"
+#include "platform/system_proxy.h"
 #include "platform/text.h"
+#include "platform/user_secret.h"
 
 namespace client {
 namespace {
 
-constexpr char kSettingsFile[] = "..\\Set\\ZorvoWebUpdate.ini";
+using settings_keys::kProxyPortKey;
+using settings_keys::kProxySection;
+using settings_keys::kProxyServerKey;
+using settings_keys::kSettingsFile;
 // The transfer log goes next to the settings file.
 constexpr char kLogFile[] = "..\\Set\\ZorvoWebUpdate.log";
 // A log past this size is moved to the one older file (replacing it) and a new one begun.
 constexpr char kOlderLogFile[] = "..\\Set\\ZorvoWebUpdate.old.log";
 constexpr long long kLogRotationBytes = 1024 * 1024;
 
-constexpr char kProxySection[] = "Proxy";
-constexpr char kProxyServerKey[] = "Server";
-constexpr char kProxyPortKey[] = "Port";
+// Kept when the edits are saved: the administrator writes them, the window does not show them.
+constexpr const char* kKeptProxyKeys[] = {settings_keys::kUseSystemKey, settings_keys::kUserKey,
+                                          settings_keys::kProtectedPasswordKey};
 
 // Our own settings beside "Proxy", read when the window is shown and never written by the program.
 // Defaults when the file or a key is missing:
@@ -94,6 +105,12 @@ std::string RequestUrl(const std::string& folderUrl, const std::string& fileName
   return url;
 }
 
+std::string FolderUrl(const std::string& rootUrl, const std::string& moduleCode) {
+  bool atRoot = false;
+  for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(moduleCode, module);
+  return rootUrl + (atRoot ? "" : kUpgradeFolder);
+}
+
 int ProxyPortOf(const std::string& text) {
   int port = 0;
   if (!platform::TryParseInt(platform::Trim(text), port) || port < 1 || port > 65535) return kDefaultProxyPort;
@@ -140,11 +157,25 @@ void TMainForm::SaveLoadParams(char mode) {
     RootUrl = root;
     HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
     PublicKey = platform::Trim(ini.ReadString(kWebUpdateSection, kPublicKeyKey, ""));
+    UseSystemProxy = ini.ReadInteger(kProxySection, settings_keys::kUseSystemKey, 0) == 1;
+    HTTP.settings.proxyUserName = platform::Trim(ini.ReadString(kProxySection, settings_keys::kUserKey, ""));
+    HTTP.settings.proxyPassword.clear();
+    const std::string stored = platform::Trim(ini.ReadString(kProxySection, settings_keys::kProtectedPasswordKey, ""));
+    std::string sealed, error;
+    if (!stored.empty() && (!platform::crypto::Base64Decode(stored, sealed) ||
+                            !platform::UnprotectForUser(sealed, HTTP.settings.proxyPassword, error)))
+      fail(std::string(texts::kProxyPasswordUnreadable) + error);
   } else if (mode == 'S') {
-    if (!ini.EraseSection(kProxySection) ||
-        !ini.WriteString(kProxySection, kProxyServerKey, platform::Trim(edProxyServer.Text())) ||
-        !ini.WriteString(kProxySection, kProxyPortKey, platform::Trim(edProxyPort.Text())) || !ini.Flush())
-      fail(ini.LastError().text);
+    std::vector<std::pair<const char*, std::string>> kept;
+    for (const char* key : kKeptProxyKeys) {
+      std::string value = ini.ReadString(kProxySection, key, "\n");
+      if (value != "\n") kept.emplace_back(key, value);
+    }
+    bool saved = ini.EraseSection(kProxySection) &&
+                 ini.WriteString(kProxySection, kProxyServerKey, platform::Trim(edProxyServer.Text())) &&
+                 ini.WriteString(kProxySection, kProxyPortKey, platform::Trim(edProxyPort.Text()));
+    for (const auto& [key, value] : kept) saved = saved && ini.WriteString(kProxySection, key, value);
+    if (!saved || !ini.Flush()) fail(ini.LastError().text);
   }
 }
 
@@ -156,38 +187,66 @@ bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string
                              "\r" + errorText,
                          platform::DialogType::Error);
   };
+  auto fetchError = [&](const std::string& errorText) {
+    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
+    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" + errorText,
+                         platform::DialogType::Error);
+  };
   if (!targetStream && !IsSafeFileName(fileName)) {
     LogDebugLogItem(TimeStamp() + " Refused file name: " + fileName);
     saveError(texts::kUnsafeFileName);
     return false;
   }
 
-  std::string buffer;
-  AppendSink sink(targetStream ? *targetStream : buffer);
   platform::ProcessMessages();
   CurrentFileName = isIndex ? std::string() : fileName;
 
   bool ok = true;
-  net::HttpResult result = Transfer(fileName, sink);
-  if (!result.Ok()) {
+  if (targetStream) {
+    AppendSink sink(*targetStream);
+    net::HttpResult result = Transfer(fileName, sink);
+    if (!result.Ok()) {
+      ok = false;
+      fetchError(result.errorText);
+    }
+    CurrentFileName.clear();
+    return ok;
+  }
+
+  // A package file streams into a part file beside its final name and continues an earlier part of it.
+  const std::string finalPath = WithTrailingBackslash(folder) + fileName;
+  PartialDownload part(finalPath, FileUrl(fileName));
+  net::RangeRequest range = part.ResumeRange();
+  if (range.from > 0) LogDebugLogItem(TimeStamp() + " Resume from byte " + std::to_string(range.from));
+  net::HttpResult result = Transfer(fileName, part, range);
+  if (result.kind == net::HttpErrorKind::HttpStatus && result.statusCode == 416 && range.from > 0) {
+    // The part is not shorter than the file: it cannot be continued, so it is fetched anew.
+    part.Discard();
+    result = Transfer(fileName, part);
+  }
+  part.Close();
+  if (result.kind == net::HttpErrorKind::SinkFailed) {
     ok = false;
-    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
-    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" +
-                             result.errorText,
-                         platform::DialogType::Error);
-  } else if (!targetStream) {
-    const std::string mismatch = expected ? FileMismatch(*expected, buffer) : std::string();
+    part.Discard();
+    LogDebugLogItem(TimeStamp() + " Not saved: " + part.WriteError().text);
+    saveError(part.WriteError().text);
+  } else if (!result.Ok()) {
+    // The part stays: the next run of this file asks for the rest.
+    ok = false;
+    fetchError(result.errorText);
+  } else {
+    const std::string mismatch = expected ? FileMismatch(*expected, part.PartPath()) : std::string();
     platform::SystemError error;
     if (!mismatch.empty()) {
       ok = false;
+      part.Discard();
       LogDebugLogItem(TimeStamp() + " Refused: " + mismatch);
       platform::MessageDlg(texts::kFileCheckPrefix + ("\"" + fileName + "\"") + texts::kFileCheckSuffix + "\r" +
                                mismatch,
                            platform::DialogType::Error);
-    } else if (!platform::WriteWholeFileReplacing(WithTrailingBackslash(folder) + fileName, buffer, &error)) {
-      // Written only now and under a temporary name, so that a broken transfer or write leaves a previous
-      // file of that name as it was.
+    } else if (!part.Commit(error)) {
       ok = false;
+      part.Discard();
       LogDebugLogItem(TimeStamp() + " Not saved: " + error.text);
       saveError(error.text);
     }
@@ -196,19 +255,26 @@ bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string
   return ok;
 }
 
-net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink) {
+std::string TMainForm::FileUrl(const std::string& fileName) const {
+  return RequestUrl(FolderUrl(RootUrl, ModuleCode), fileName);
+}
+
+net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink, const net::RangeRequest& range) {
   HTTP.settings.proxyHost = edProxyServer.Text();
   HTTP.settings.proxyPort = ProxyPortOf(edProxyPort.Text());
-
-  bool atRoot = false;
-  for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(ModuleCode, module);
-  const std::string folderUrl = RootUrl + (atRoot ? "" : kUpgradeFolder);
-  const std::string url = folderUrl + fileName;
+  net::Url parsed;
+  if (UseSystemProxy && platform::Trim(edProxyServer.Text()).empty() && net::ParseUrl(FileUrl(fileName), parsed)) {
+    const platform::SystemProxy system = platform::ReadSystemProxy();
+    const net::ProxyChoice choice = net::ChooseProxy(system.proxy, system.bypass, parsed);
+    HTTP.settings.proxyHost = choice.host;
+    HTTP.settings.proxyPort = choice.port;
+  }
+  const std::string url = FolderUrl(RootUrl, ModuleCode) + fileName;
 
   LogDebugLogItem(TimeStamp() + " GET " + url + " HTTP/1.1");
   if (!HTTP.settings.proxyHost.empty())
     LogDebugLogItem(TimeStamp() + " Proxy " + HTTP.settings.proxyHost + ":" + std::to_string(HTTP.settings.proxyPort));
-  net::HttpResult result = HTTP.Get(RequestUrl(folderUrl, fileName), sink);
+  net::HttpResult result = HTTP.Get(FileUrl(fileName), sink, range);
   if (!result.Ok()) LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
   return result;
 }

@@ -1,8 +1,11 @@
 #include "client/program.h"
 
 #include "client/main_form.h"
+#include "client/proxy_password.h"
 #include "client/util_kit.h"
 #include "platform/app.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/process.h"
 
 namespace client {
@@ -12,6 +15,15 @@ constexpr char kInstanceName[] = "MtxZorvoWebUpdate";
 
 int RunZorvoWebUpdate() {
   UtilKitUnit utilKit;
+  std::string proxyPassword;
+  if (FindProxyPasswordSwitch(platform::CommandLineArguments(), proxyPassword)) {
+    const std::string program = platform::ProgramFilePath();
+    std::string error;
+    if (StoreProxyPassword(program.substr(0, program.find_last_of('\\') + 1), proxyPassword, error))
+      return kProxyPasswordStored;
+    platform::MessageDlg(error, platform::DialogType::Error);
+    return kProxyPasswordNotStored;
+  }
   const uint32_t activateMessage = platform::RegisterMessage(kInstanceName);
   platform::NamedMutex instanceMutex;
   instanceMutex.Create(kInstanceName);

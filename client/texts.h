@@ -38,6 +38,7 @@ inline constexpr char kFetchErrorSuffix[] = "  !";
 inline constexpr char kSaveErrorPrefix[] = "Chyba při uložení souboru ";
 inline constexpr char kSaveErrorSuffix[] = "  !";
 inline constexpr char kUnsafeFileName[] = "Název souboru ze serveru by zapisoval mimo cílový adresář.";
+inline constexpr char kProxyPasswordUnreadable[] = "Heslo proxy serveru z nastavení [Proxy] nelze přečíst: ";
 inline constexpr char kTransfering[] = "Transfering: ";
 inline constexpr char kOf[] = " z ";
 inline constexpr char kTransferEnded[] = "Ukončeno";

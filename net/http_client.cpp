@@ -9,7 +9,6 @@
 #include "platform/text.h"
 
 namespace net {
-namespace {
 
 std::string Base64(std::string_view in) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -26,8 +25,8 @@ std::string Base64(std::string_view in) {
   return out;
 }
 
-bool OffersBasic(const ResponseHead& head) {
-  for (const std::string& value : head.FindAll("WWW-Authenticate")) {
+bool OffersBasic(const std::vector<std::string>& challenges) {
+  for (const std::string& value : challenges) {
     std::string lower = platform::LowerAscii(value);
     for (size_t at = lower.find("basic"); at != std::string::npos; at = lower.find("basic", at + 1)) {
       bool startsToken = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
@@ -38,6 +37,51 @@ bool OffersBasic(const ResponseHead& head) {
   return false;
 }
 
+namespace {
+
+// "bytes first-last/total" of a 206 answer; total is -1 for "*".
+bool ParseContentRange(const std::string& value, long long& first, long long& total) {
+  std::string text = platform::Trim(value);
+  if (text.size() < 6 || !platform::SameTextAscii(text.substr(0, 6), "bytes ")) return false;
+  long long last = 0;
+  size_t at = 6;
+  auto number = [&text, &at](long long& out) {
+    size_t start = at;
+    out = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 18) out = out * 10 + (text[at++] - '0');
+    return at > start && (at == text.size() || text[at] < '0' || text[at] > '9');
+  };
+  if (!number(first) || at >= text.size() || text[at++] != '-' || !number(last) || last < first ||
+      at >= text.size() || text[at++] != '/')
+    return false;
+  if (text.compare(at, std::string::npos, "*") == 0) {
+    total = -1;
+    return true;
+  }
+  return number(total) && at == text.size() && last < total;
+}
+
+// A 2xx head as the sink sees it. False when a 206 does not answer the range that was asked.
+bool DescribeBody(const ResponseHead& head, long long expectedLength, const RangeRequest& range, BodyStart& start) {
+  start.statusCode = head.statusCode;
+  start.totalLength = expectedLength;
+  const std::string* etag = head.Find("ETag");
+  const std::string* lastModified = head.Find("Last-Modified");
+  // A weak ETag may stay the same while the bytes change, so it cannot guard a range.
+  if (etag && !etag->empty() && etag->compare(0, 2, "W/") != 0)
+    start.validator = *etag;
+  else if (lastModified)
+    start.validator = *lastModified;
+  if (head.statusCode != 206) return true;
+  const std::string* contentRange = head.Find("Content-Range");
+  long long first = 0, total = -1;
+  if (range.from <= 0 || !contentRange || !ParseContentRange(*contentRange, first, total) || first != range.from)
+    return false;
+  start.firstByte = first;
+  start.totalLength = total;
+  return true;
+}
+
 bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
 // Where credentials may go: the scheme is part of it, so that they never follow a redirect from
@@ -46,21 +90,14 @@ std::string Origin(const Url& url) { return (url.secure ? "https://" : "http://"
 
 }  // namespace
 
-struct HttpClient::Exchange {
-  int statusCode = 0;
-  std::string statusLine;
-  std::string location;
-  bool basicOffered = false;
-};
-
-HttpResult HttpClient::Get(const std::string& url, BodySink& sink) {
+HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRequest& range) {
   if (busy_) return Failure(HttpErrorKind::Busy, messages::kBusy);
   busy_ = true;
   stopRequested_ = false;
   lastPump_ = Clock::now();
   HttpResult result;
   try {
-    result = Run(url, sink);
+    result = Run(url, sink, range);
   } catch (const std::bad_alloc&) {
     result = Failure(HttpErrorKind::OutOfMemory, messages::kOutOfMemory);
   } catch (...) {
@@ -70,16 +107,29 @@ HttpResult HttpClient::Get(const std::string& url, BodySink& sink) {
   return result;
 }
 
-HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
+HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeRequest& range) {
   Url url;
   if (!ParseUrl(text, url)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(text)));
   std::string challengedAuthority;  // the only place credentials go
   bool triedCredentials = false;
+  bool withProxyCredentials = false;
   int redirects = 0;
   for (;;) {
     Exchange exchange;
     bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, Origin(url));
-    HttpResult result = Request(url, withCredentials, sink, exchange);
+    HttpResult result = Request(url, withCredentials, withProxyCredentials, range, sink, exchange);
+    if (exchange.fromProxy) {
+      if (exchange.proxyBasicOffered && !withProxyCredentials && !settings.proxyUserName.empty()) {
+        withProxyCredentials = true;
+        continue;
+      }
+      const std::string proxy = settings.proxyHost + ":" + std::to_string(settings.proxyPort);
+      const std::string statusLine = Printable(exchange.statusLine);
+      return Failure(HttpErrorKind::ProxyAuthentication,
+                     withProxyCredentials ? messages::ProxyRefusedCredentials(proxy, statusLine)
+                                          : messages::ProxyWantsCredentials(proxy, statusLine),
+                     exchange.statusCode);
+    }
     if (!result.Ok() || (exchange.statusCode >= 200 && exchange.statusCode < 300)) return result;
 
     if (IsRedirect(exchange.statusCode) && !exchange.location.empty()) {
@@ -98,11 +148,19 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink) {
       challengedAuthority = Origin(url);
       continue;
     }
+    // Some proxies refuse credentials with a 401 of their own: the user must learn that the proxy may be
+    // the one that refused.
+    if (exchange.statusCode == 401 && withProxyCredentials)
+      return Failure(HttpErrorKind::HttpStatus,
+                     messages::RefusedThroughProxy(Printable(exchange.statusLine),
+                                                   settings.proxyHost + ":" + std::to_string(settings.proxyPort)),
+                     exchange.statusCode);
     return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
   }
 }
 
-HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange) {
+HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withProxyCredentials,
+                               const RangeRequest& range, BodySink& sink, Exchange& exchange) {
   bool viaProxy = !settings.proxyHost.empty();
   CookieChannel channel = url.secure ? CookieChannel::Secure : CookieChannel::Plain;
   // Through a tunnel the request is the one the server itself would get.
@@ -114,12 +172,15 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
   std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
+  if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
+  if (range.from > 0 && !range.ifRange.empty())
+    request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
   request += "Connection: close\r\n\r\n";
 
   Connection connection;
   HttpResult result = viaProxy ? Connect(connection.socket, settings.proxyHost, settings.proxyPort)
                                : Connect(connection.socket, url.host, url.port);
-  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url);
+  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url, withProxyCredentials, exchange);
   if (result.Ok() && url.secure) result = StartTls(connection, url.host);
   if (result.Ok()) result = SendAll(connection, request);
   if (!result.Ok()) {
@@ -130,6 +191,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
   ResponseParser parser;
   bool wantBody = false;
   bool workBegun = false;
+  long long firstByte = 0;  // of a resumed file, added to the work count
   std::vector<char> buffer(16 * 1024);
   bool done = false;
   while (!done && result.Ok()) {
@@ -154,14 +216,28 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
       if (head.statusCode < 200 || head.statusCode >= 300) {
         // The body of a redirect, challenge or error is not needed: the connection is closed unread.
         if (const std::string* location = head.Find("Location")) exchange.location = *location;
-        exchange.basicOffered = OffersBasic(head);
+        exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
+        exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
+        exchange.proxyBasicOffered = OffersBasic(head.FindAll("Proxy-Authenticate"));
         done = true;
         status = ResponseParser::Status::Done;
         break;
       }
+      BodyStart start;
+      if (!DescribeBody(head, parser.ExpectedLength(), range, start)) {
+        result = Failure(HttpErrorKind::Malformed, messages::Malformed("a range that was not asked for"),
+                         exchange.statusCode);
+        break;
+      }
+      if (!sink.Begin(start)) {
+        result = Failure(HttpErrorKind::SinkFailed, messages::kSinkFailed, exchange.statusCode);
+        break;
+      }
+      if (start.firstByte > 0) Status(messages::Resuming(start.firstByte));
       wantBody = true;
       workBegun = true;
-      if (events.workBegin) events.workBegin(std::max(parser.ExpectedLength(), 0LL));
+      firstByte = start.firstByte;
+      if (events.workBegin) events.workBegin(std::max(start.totalLength, 0LL));
       status = ResponseParser::Status::NeedMore;
       if (CheckStop(result)) break;
     }
@@ -180,13 +256,17 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, BodySink& s
       default: break;
     }
     if (result.Ok() && workBegun && n > 0) {
-      if (events.work) events.work(static_cast<long long>(parser.BodyBytes()));
+      if (events.work) events.work(firstByte + static_cast<long long>(parser.BodyBytes()));
       CheckStop(result);
     }
   }
   if (workBegun && events.workEnd) events.workEnd();
   CloseConnection(connection);
   return result;
+}
+
+std::string HttpClient::ProxyAuthorization() const {
+  return "Proxy-Authorization: Basic " + Base64(settings.proxyUserName + ":" + settings.proxyPassword) + "\r\n";
 }
 
 HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port) {

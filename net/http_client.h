@@ -35,6 +35,7 @@ enum class HttpErrorKind {
   OutOfMemory,
   Certificate,  // the server's certificate failed a check
   Tls,          // any other failure to set up TLS
+  ProxyAuthentication,  // the proxy wants credentials, or refused the ones of the settings
 };
 
 struct HttpResult {
@@ -51,14 +52,26 @@ struct HttpSettings {
   std::string userAgent = "Mozilla/3.0 (compatible; Indy Library)";
   std::string userName;
   std::string password;  // offered only after a Basic challenge, only to the host that asked
+  // Offered to the proxy only after it answered 407 with a Basic challenge; no user name: never.
+  std::string proxyUserName;
+  std::string proxyPassword;
   int maxRedirects = 15;
   int inactivityTimeoutMs = 60000;
   TlsOptions tls;
 };
 
+// Asks for the rest of a file from a byte on, only if it is still the file the validator names (If-Range):
+// a server whose file changed, or that cannot send ranges, sends the whole file instead (BodyStart tells).
+struct RangeRequest {
+  long long from = 0;    // 0: the whole file
+  std::string ifRange;   // the validator of an earlier response; without one no range is asked
+};
+
 struct HttpEvents {
   std::function<void(const std::string& text)> status;
-  std::function<void(long long expectedBytes)> workBegin;  // 0 when the length is not announced
+  // The size of the whole file (0 when not announced); for a resumed file the count of work events
+  // goes on from the position where the range begins.
+  std::function<void(long long expectedBytes)> workBegin;
   std::function<void(long long bytesSoFar)> work;
   std::function<void()> workEnd;
   std::function<void()> pump;  // runs between socket wait slices
@@ -72,21 +85,31 @@ class HttpClient {
   HttpEvents events;
 
   // Downloads the body of a 2xx response into the sink. On failure the sink may hold part of the body.
-  HttpResult Get(const std::string& url, BodySink& sink);
+  HttpResult Get(const std::string& url, BodySink& sink, const RangeRequest& range = RangeRequest());
   // Makes a running Get() fail at once with kind Stopped; safe from any event or pumped handler.
   void Disconnect() { stopRequested_ = true; }
   bool Busy() const { return busy_; }
   CookieJar& Cookies() { return cookies_; }
 
  private:
-  struct Exchange;
+  struct Exchange {
+    int statusCode = 0;
+    std::string statusLine;
+    std::string location;
+    bool basicOffered = false;
+    bool fromProxy = false;  // a 407 of the proxy (also to CONNECT)
+    bool proxyBasicOffered = false;
+  };
   using Clock = std::chrono::steady_clock;
 
-  HttpResult Run(const std::string& text, BodySink& sink);
-  HttpResult Request(const Url& url, bool withCredentials, BodySink& sink, Exchange& exchange);
+  HttpResult Run(const std::string& text, BodySink& sink, const RangeRequest& range);
+  HttpResult Request(const Url& url, bool withCredentials, bool withProxyCredentials, const RangeRequest& range,
+                     BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
   // Asks the proxy for a tunnel to the URL's host and port.
-  HttpResult OpenTunnel(Connection& connection, const Url& url);
+  HttpResult OpenTunnel(Connection& connection, const Url& url, bool withProxyCredentials, Exchange& exchange);
+  // "Proxy-Authorization: ..." with its line end.
+  std::string ProxyAuthorization() const;
   // The TLS handshake and certificate checks, pumped like every other wait.
   HttpResult StartTls(Connection& connection, const std::string& host);
   HttpResult SendAll(Connection& connection, const std::string& data);

@@ -5,6 +5,7 @@
 #include "net/http_client.h"
 #include "net/http_failure.h"
 #include "net/messages.h"
+#include "platform/text.h"
 
 namespace net {
 namespace {
@@ -13,11 +14,13 @@ constexpr size_t kMaxTunnelHead = 16 * 1024;
 
 }  // namespace
 
-HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url) {
+HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url, bool withProxyCredentials,
+                                  Exchange& exchange) {
   std::string authority = (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" +
                           std::to_string(url.port);
   HttpResult result = SendAll(connection, "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
-                                              "\r\nUser-Agent: " + settings.userAgent + "\r\n\r\n");
+                                              "\r\nUser-Agent: " + settings.userAgent + "\r\n" +
+                                              (withProxyCredentials ? ProxyAuthorization() : std::string()) + "\r\n");
   if (!result.Ok()) return result;
   // The proxy's answer ends with its blank line; nothing of the server's follows before our hello.
   std::string head;
@@ -34,6 +37,19 @@ HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url) {
   if (statusLine.compare(0, 5, "HTTP/") == 0 && statusLine.size() >= 12 && statusLine[8] == ' ')
     code = std::atoi(statusLine.c_str() + 9);
   if (code == 0) return Failure(HttpErrorKind::Malformed, messages::Malformed("bad status line from the proxy"));
+  if (code == 407) {
+    exchange.statusCode = code;
+    exchange.statusLine = statusLine;
+    exchange.fromProxy = true;
+    std::vector<std::string> challenges;
+    for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size(); at = head.find("\r\n", at + 2)) {
+      const std::string line = head.substr(at + 2, head.find("\r\n", at + 2) - at - 2);
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos && platform::SameTextAscii(line.substr(0, colon), "Proxy-Authenticate"))
+        challenges.push_back(line.substr(colon + 1));
+    }
+    exchange.proxyBasicOffered = OffersBasic(challenges);
+  }
   if (code < 200 || code >= 300)
     return Failure(HttpErrorKind::HttpStatus, messages::TunnelRefused(Printable(statusLine)), code);
   return result;

@@ -2,10 +2,15 @@
 // Helpers of the HTTP client's source files for building failure results.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/http_client.h"
 
 namespace net {
+
+std::string Base64(std::string_view in);
+// Whether one of these challenge headers offers Basic authentication.
+bool OffersBasic(const std::vector<std::string>& challenges);
 
 inline HttpResult Failure(HttpErrorKind kind, std::string text, int statusCode = 0) {
   HttpResult r;

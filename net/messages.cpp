@@ -9,6 +9,7 @@ std::string Connecting(const std::string& address, int port) {
 const char* const kConnected = "Connected.";
 const char* const kDisconnecting = "Disconnecting.";
 const char* const kDisconnected = "Disconnected.";
+std::string Resuming(long long position) { return "Resuming at byte " + std::to_string(position) + "."; }
 
 std::string InvalidUrl(const std::string& url) {
   return "Invalid address \"" + url + "\"; only http:// and https:// addresses are supported.";
@@ -42,6 +43,16 @@ const char* const kOutOfMemory = "Out of memory.";
 const char* const kUnexpected = "Unexpected failure of the HTTP client.";
 std::string TunnelRefused(const std::string& statusLine) {
   return "The proxy refused a tunnel to the server: " + statusLine;
+}
+std::string ProxyWantsCredentials(const std::string& proxy, const std::string& statusLine) {
+  return "Proxy server " + proxy + " vyžaduje přihlášení, ale v nastavení [Proxy] není uživatel a heslo (" +
+         statusLine + ").";
+}
+std::string ProxyRefusedCredentials(const std::string& proxy, const std::string& statusLine) {
+  return "Proxy server " + proxy + " odmítl uživatele a heslo z nastavení [Proxy] (" + statusLine + ").";
+}
+std::string RefusedThroughProxy(const std::string& statusLine, const std::string& proxy) {
+  return statusLine + " (přes proxy server " + proxy + ", který mohl odmítnout uživatele a heslo z nastavení [Proxy])";
 }
 
 std::string CertificateUntrusted(const std::string& host, const std::string& detail) {

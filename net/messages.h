@@ -11,6 +11,7 @@ std::string Connecting(const std::string& address, int port);
 extern const char* const kConnected;
 extern const char* const kDisconnecting;
 extern const char* const kDisconnected;
+std::string Resuming(long long position);
 
 std::string InvalidUrl(const std::string& url);
 extern const char* const kBusy;
@@ -29,6 +30,10 @@ extern const char* const kSinkFailed;
 extern const char* const kOutOfMemory;
 extern const char* const kUnexpected;
 std::string TunnelRefused(const std::string& statusLine);
+// The proxy answered 407, in Czech and naming the proxy: the administrator has to act on it.
+std::string ProxyWantsCredentials(const std::string& proxy, const std::string& statusLine);
+std::string ProxyRefusedCredentials(const std::string& proxy, const std::string& statusLine);
+std::string RefusedThroughProxy(const std::string& statusLine, const std::string& proxy);
 
 // Failed checks of an https:// server, in Czech: the user decides what to do about them.
 std::string CertificateUntrusted(const std::string& host, const std::string& detail);

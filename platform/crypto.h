@@ -7,6 +7,7 @@
 //   private key      96 bytes: X, Y and the secret scalar d, 32 bytes each, big-endian; kept in base64.
 //   signature        64 bytes: r and s, 32 bytes each, big-endian; signature files hold it in base64.
 // A signature is ECDSA P-256 over the SHA-256 of the signed bytes.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,22 @@ constexpr size_t kSignatureSize = 64;
 
 // Empty when the system's hash fails (it does not on a working system).
 std::string Sha256(std::string_view data);
+
+// SHA-256 of data that comes in pieces (a file read or received in blocks).
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+  void Update(std::string_view data);
+  // The 32 bytes, or empty when the system's hash failed; the stream is used up.
+  std::string Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 struct KeyPair {
   std::string publicKey, privateKey;

@@ -69,6 +69,29 @@ std::string Sha256(std::string_view data) {
   return std::string(reinterpret_cast<char*>(digest), size);
 }
 
+struct Sha256Stream::State {
+  DigestContext context{EVP_MD_CTX_new()};
+  bool ok = false;
+};
+
+Sha256Stream::Sha256Stream() : state_(new State) {
+  state_->ok = state_->context && EVP_DigestInit_ex(state_->context.get(), EVP_sha256(), nullptr);
+}
+
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Update(std::string_view data) {
+  state_->ok = state_->ok && EVP_DigestUpdate(state_->context.get(), data.data(), data.size());
+}
+
+std::string Sha256Stream::Finish() {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  bool ok = state_->ok && EVP_DigestFinal_ex(state_->context.get(), digest, &size);
+  state_->ok = false;
+  return ok ? std::string(reinterpret_cast<char*>(digest), size) : std::string();
+}
+
 bool GenerateKeyPair(KeyPair& keys, std::string& error) {
   PKey key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", kCurveName));
   if (!key) return error = OpenSslError("key generation"), false;

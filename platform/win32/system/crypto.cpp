@@ -85,6 +85,38 @@ std::string Sha256(std::string_view data) {
   return ok ? digest : std::string();
 }
 
+struct Sha256Stream::State {
+  Algorithm algorithm{BCRYPT_SHA256_ALGORITHM};
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  bool ok = false;
+};
+
+Sha256Stream::Sha256Stream() : state_(new State) {
+  state_->ok = BCRYPT_SUCCESS(state_->algorithm.status()) &&
+               BCRYPT_SUCCESS(BCryptCreateHash(state_->algorithm.get(), &state_->hash, nullptr, 0, nullptr, 0, 0));
+}
+
+Sha256Stream::~Sha256Stream() {
+  if (state_->hash) BCryptDestroyHash(state_->hash);
+}
+
+void Sha256Stream::Update(std::string_view data) {
+  for (size_t at = 0; state_->ok && at < data.size();) {
+    const ULONG piece = static_cast<ULONG>(std::min<size_t>(data.size() - at, 0x40000000));
+    state_->ok = BCRYPT_SUCCESS(
+        BCryptHashData(state_->hash, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data() + at)), piece, 0));
+    at += piece;
+  }
+}
+
+std::string Sha256Stream::Finish() {
+  std::string digest(kSha256Size, '\0');
+  bool ok = state_->ok &&
+            BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, reinterpret_cast<PUCHAR>(digest.data()), kSha256Size, 0));
+  state_->ok = false;
+  return ok ? digest : std::string();
+}
+
 bool GenerateKeyPair(KeyPair& keys, std::string& error) {
   Algorithm algorithm(BCRYPT_ECDSA_P256_ALGORITHM);
   if (!BCRYPT_SUCCESS(algorithm.status())) return error = StatusText("ECDSA P-256", algorithm.status()), false;

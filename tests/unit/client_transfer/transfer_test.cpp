@@ -7,13 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <thread>
 
+#include "client/file_check.h"
 #include "client/main_form.h"
+#include "client/proxy_password.h"
 #include "net/messages.h"
+#include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
@@ -376,6 +380,9 @@ TEST_F(TransferTest, SaveReplacesTheProxySectionOnly) {
   {
     platform::IniFile ini(path);
     ASSERT_TRUE(ini.WriteString("Proxy", "Stare", "1"));
+    ASSERT_TRUE(ini.WriteString("Proxy", "UseSystem", "1"));
+    ASSERT_TRUE(ini.WriteString("Proxy", "User", "jan"));
+    ASSERT_TRUE(ini.WriteString("Proxy", "ProtectedPassword", "AQID"));
     ASSERT_TRUE(ini.WriteString("WebUpdate", "Password", "heslo"));
     ASSERT_TRUE(ini.Flush());
   }
@@ -387,6 +394,10 @@ TEST_F(TransferTest, SaveReplacesTheProxySectionOnly) {
   EXPECT_EQ(ini.ReadString("Proxy", "Server", "?"), "10.0.0.1");
   EXPECT_EQ(ini.ReadString("Proxy", "Port", "?"), "8080");
   EXPECT_EQ(ini.ReadString("Proxy", "Stare", "gone"), "gone");
+  // What the administrator set beside the edits stays.
+  EXPECT_EQ(ini.ReadString("Proxy", "UseSystem", "?"), "1");
+  EXPECT_EQ(ini.ReadString("Proxy", "User", "?"), "jan");
+  EXPECT_EQ(ini.ReadString("Proxy", "ProtectedPassword", "?"), "AQID");
   EXPECT_EQ(ini.ReadString("WebUpdate", "Password", "?"), "heslo");
   EXPECT_EQ(ini.ReadString("WebUpdate", "RootUrl", "none"), "none");
 }
@@ -500,6 +511,149 @@ TEST_F(TransferTest, TransferLogRotatesToOneOlderFileAt1MB) {
   EXPECT_NE(log.find("Work end\r\n"), std::string::npos) << log;
 }
 
+// Replaces a file that nginx serves, by its Linux path (under Wine through the Z: drive).
+bool WriteServedFile(const std::string& path, const std::string& content) {
+#ifdef _WIN32
+  std::ofstream out("Z:" + path, std::ios::binary | std::ios::trunc);
+#else
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+#endif
+  out << content;
+  return static_cast<bool>(out.flush());
+}
+
+// A package file that arrives in pieces: the first connection drops in the middle of the body.
+std::string CutResponse(const std::string& extraHead, const std::string& body, size_t sent) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHead + "\r\n" +
+         body.substr(0, sent);
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+  return platform::crypto::HexLower(platform::crypto::Sha256(bytes));
+}
+
+TEST_F(TransferTest, DroppedTransferResumesWithIfRangeAndShowsThePosition) {
+  std::string body(100000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7);
+  ScriptServer server([&](ScriptConnection& c) {
+    if (c.Index() == 0) {
+      c.Send(CutResponse("ETag: \"v1\"\r\n", body, 60000));
+      return;
+    }
+    if (test::HeaderOf(c.Request(), "Range") != "bytes=60000-" || test::HeaderOf(c.Request(), "If-Range") != "\"v1\"") {
+      c.Send(Response(400, "Bad Request", ""));
+      return;
+    }
+    c.Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 60000-99999/100000\r\nContent-Length: 40000\r\n"
+           "ETag: \"v1\"\r\n\r\n" + body.substr(60000));
+  });
+  UseServer(server);
+  ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Pkg.exe", "old"));
+  ExpectedFile expected;
+  expected.hasSize = expected.hasHash = true;
+  expected.size = std::to_string(body.size());
+  expected.sha256 = Sha256Hex(body);
+
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), "old");
+  EXPECT_EQ(Read(packageDir_ + "Pkg.exe.part").size(), 60000u);
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind(kFetchError + "\"Pkg.exe\"  !\r", 0), 0u) << hl::Dialogs()[0].text;
+
+  std::vector<std::string> statusTexts, workTexts;
+  auto status = form_->HTTP.events.status;
+  auto work = form_->HTTP.events.work;
+  form_->HTTP.events.status = [&](const std::string& t) {
+    status(t);
+    statusTexts.push_back(form_->StatusBar1.PanelText(2));
+  };
+  form_->HTTP.events.work = [&](long long n) {
+    work(n);
+    workTexts.push_back(form_->StatusBar1.PanelText(2));
+  };
+  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_TRUE(Read(packageDir_ + "Pkg.exe") == body);
+  EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
+  EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.resume"));
+  EXPECT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(), "Resuming at byte 60000."), statusTexts.end());
+  ASSERT_FALSE(workTexts.empty());
+  EXPECT_EQ(workTexts.back(), "Pkg.exe  100000 z 100000 ");
+  // The count goes on from the resumed position, never from 0.
+  EXPECT_EQ(workTexts.front().rfind("Pkg.exe  ", 0), 0u);
+  EXPECT_GT(std::stoll(workTexts.front().substr(9)), 60000);
+}
+
+// After a drop, the second run gets the whole file again when it cannot continue: the server lost the
+// range or ignores it, the file changed (If-Range no longer matches), or the first answer had no validator.
+TEST_F(TransferTest, ResumeStartsOverWhenTheServerCannotContinue) {
+  const std::string first(50000, 'a'), second(70000, 'b');
+  const struct {
+    const char* name;
+    const char* firstHead;   // validator of the first answer
+    bool asksRange;          // whether the second request carries Range
+    bool answers416;         // the server no longer has the range
+    const std::string& final;
+  } cases[] = {
+      {"ignores ranges", "ETag: \"v1\"\r\n", true, false, first},
+      {"file changed", "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n", true, false, second},
+      {"no validator", "", false, false, first},
+      {"weak validator", "ETag: W/\"v1\"\r\n", false, false, first},
+      {"range not satisfiable", "ETag: \"v1\"\r\n", true, true, second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::Reset();
+    ScriptServer server([&](ScriptConnection& conn) {
+      const bool ranged = !test::HeaderOf(conn.Request(), "Range").empty();
+      if (conn.Index() == 0)
+        conn.Send(CutResponse(c.firstHead, first, 20000));
+      else if (ranged && c.answers416)
+        conn.Send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n");
+      else
+        conn.Send(Response(200, "OK", c.final));
+    });
+    UseServer(server);
+    EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+    EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+    EXPECT_TRUE(Read(packageDir_ + "Pkg.exe") == c.final);
+    EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), c.answers416 ? 3u : 2u);
+    EXPECT_EQ(test::HeaderOf(requests[1], "Range"), c.asksRange ? "bytes=20000-" : "");
+    if (c.answers416) {
+      EXPECT_EQ(test::HeaderOf(requests[2], "Range"), "");
+    }
+    EXPECT_EQ(hl::Dialogs().size(), 1u);
+  }
+}
+
+// A resumed file that does not match the index is thrown away whole, so the next run starts over.
+TEST_F(TransferTest, ResumedFileThatFailsItsCheckIsDiscarded) {
+  const std::string body(30000, 'r');
+  ScriptServer server([&](ScriptConnection& c) {
+    if (c.Index() == 0)
+      c.Send(CutResponse("ETag: \"v1\"\r\n", body, 10000));
+    else if (!test::HeaderOf(c.Request(), "Range").empty())
+      c.Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10000-29999/30000\r\nContent-Length: 20000\r\n\r\n" +
+             std::string(20000, 'X'));
+    else
+      c.Send(Response(200, "OK", body));
+  });
+  UseServer(server);
+  ExpectedFile expected;
+  expected.hasHash = true;
+  expected.sha256 = Sha256Hex(body);
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe"));
+  EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
+  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), body);
+  ASSERT_EQ(server.Requests().size(), 3u);
+  EXPECT_EQ(test::HeaderOf(server.Requests()[2], "Range"), "");
+}
+
 // nginx and tinyproxy: an index and a 3 MB package, directly and through the proxy, and 404s.
 class TransferRealServers : public TransferTest {
  protected:
@@ -556,6 +710,156 @@ TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {
   EXPECT_EQ(Read(packageDir_ + "Chybi0101.exe"), "old");
   EXPECT_EQ(index, "keep");
 }
+
+// nginx: a transfer stopped in the middle continues with a range of the same file; once the file changed
+// on the server, nginx answers the If-Range with the whole new file.
+TEST_F(TransferRealServers, StoppedPackageResumesOrStartsOverWhenChanged) {
+  form_->ModuleCode = "Cli";
+  form_->RootUrl = servers_.WebUrl() + "slow/scratch/";
+  const std::string name = "Resume" + std::to_string(platform::TickCount()) + ".exe";
+  const std::string served = servers_.Get("www") + "/scratch/" + name;
+  std::string first(1500000, '\0'), second(1600000, 'n');
+  for (size_t i = 0; i < first.size(); ++i) first[i] = static_cast<char>(i % 251);
+  ASSERT_TRUE(WriteServedFile(served, first));
+  form_->Show();
+  form_->PageControl1.SetActivePage(&form_->TabSheetDownload);
+  form_->btnStop.SetEnabled(true);
+
+  // Stops once some bytes arrived (nginx sends them slowly when no range is asked).
+  auto stopInTheMiddle = [&] {
+    std::function<void()> press = [&] {
+      if (form_->ProgressBar->Position() > 0)
+        hl::Press(form_->btnStop);
+      else
+        hl::PostAction(press);
+    };
+    hl::PostAction(press);
+    EXPECT_FALSE(form_->FetchFile(false, name, nullptr, packageDir_));
+    form_->btnStop.SetEnabled(true);
+  };
+  stopInTheMiddle();
+  const size_t kept = Read(packageDir_ + name + ".part").size();
+  ASSERT_GT(kept, 0u);
+  ASSERT_LT(kept, first.size());
+  std::vector<long long> counts;
+  auto work = form_->HTTP.events.work;
+  form_->HTTP.events.work = [&](long long n) {
+    work(n);
+    counts.push_back(n);
+  };
+  ASSERT_TRUE(form_->FetchFile(false, name, nullptr, packageDir_));
+  EXPECT_TRUE(Read(packageDir_ + name) == first);
+  ASSERT_FALSE(counts.empty());
+  EXPECT_GT(counts.front(), static_cast<long long>(kept)) << "resumed, not begun again";
+
+  counts.clear();
+  stopInTheMiddle();
+  ASSERT_TRUE(WriteServedFile(served, second));
+  ASSERT_TRUE(form_->FetchFile(false, name, nullptr, packageDir_));
+  EXPECT_TRUE(Read(packageDir_ + name) == second);
+  EXPECT_FALSE(platform::FileExists(packageDir_ + name + ".part"));
+  const std::vector<std::string> texts = DialogTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& text : texts) EXPECT_EQ(text, kFetchError + "\"" + name + "\"  !\r" + net::messages::kStopped);
+}
+
+// tinyproxy with BasicAuth: the user from the settings and the password that /PROXYPASSWORD= stored
+// protected; a refusal names the proxy in the transfer error, and the password shows nowhere.
+TEST_F(TransferRealServers, ProxyPasswordStoredProtectedAnswersTheProxy) {
+#ifndef _WIN32
+  setenv("XDG_CONFIG_HOME", Native(root_).c_str(), 1);
+#endif
+  std::string password, error;
+  ASSERT_TRUE(FindProxyPasswordSwitch({"/AGE=Wage", "/proxypassword=tajneheslo"}, password));
+  EXPECT_EQ(password, "tajneheslo");
+  EXPECT_FALSE(FindProxyPasswordSwitch({"/PROXYPASS=x", "/PROXYPASSWORD"}, password));
+  ASSERT_TRUE(StoreProxyPassword(programDir_, password, error)) << error;
+  {
+    platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+    ASSERT_TRUE(ini.WriteString("WebUpdate", "RootUrl", servers_.WebUrl()));
+    ASSERT_TRUE(ini.WriteString("Proxy", "User", "zorvo"));
+    ASSERT_TRUE(ini.WriteString("Proxy", "Server", "127.0.0.1"));
+    ASSERT_TRUE(ini.WriteString("Proxy", "Port", servers_.Get("auth_proxy_port")));
+    ASSERT_TRUE(ini.Flush());
+  }
+  const std::string settings = Read(setDir_ + "ZorvoWebUpdate.ini");
+  EXPECT_EQ(settings.find("tajneheslo"), std::string::npos) << settings;
+  form_->Show();
+  form_->CheckBoxLog.SetChecked(true);
+  form_->ModuleCode = "Cli";
+  std::string index;
+  EXPECT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  EXPECT_EQ(index, servers_.Served("UpgKelmUpdt.ini"));
+  ASSERT_TRUE(hl::Dialogs().empty()) << DialogTexts().front();
+
+  ASSERT_TRUE(StoreProxyPassword(programDir_, "spatne", error)) << error;
+  form_->SaveLoadParams('L');
+  EXPECT_FALSE(form_->FetchFile(false, "UpgKelmUpdt.ini", nullptr, packageDir_));
+  const std::string proxy = "127.0.0.1:" + servers_.Get("auth_proxy_port");
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  // tinyproxy refuses wrong credentials with a 401 of its own.
+  const std::string refused =
+      kFetchError + "\"UpgKelmUpdt.ini\"  !\rHTTP/1.0 401 Unauthorized (přes proxy server " + proxy + ", ";
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind(refused, 0), 0u) << hl::Dialogs()[0].text;
+  const std::string log = Read(setDir_ + "ZorvoWebUpdate.log");
+  for (const char* secret : {"tajneheslo", "spatne", "Proxy-Authorization"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+
+  // A password that this user cannot open is reported once, and none is offered.
+  {
+    platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+    ASSERT_TRUE(ini.WriteString("Proxy", "ProtectedPassword", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+    ASSERT_TRUE(ini.Flush());
+  }
+  hl::Reset();
+  form_->SaveLoadParams('L');
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind("Chyba \"SaveLoadParams()\"  !\rHeslo proxy serveru", 0), 0u)
+      << hl::Dialogs()[0].text;
+  EXPECT_EQ(form_->HTTP.settings.proxyPassword, "");
+#ifndef _WIN32
+  unsetenv("XDG_CONFIG_HOME");
+#endif
+}
+
+#ifndef _WIN32
+// UseSystem=1 with empty proxy edits: the proxy of http_proxy (the Windows build reads the user's Internet
+// settings, tested with the platform), and none when the address is in no_proxy or the setting is off.
+TEST_F(TransferRealServers, SystemProxyOnlyWhenSetAndTheEditsAreEmpty) {
+  const std::string proxyLog = servers_.Get("proxy_log");
+  const std::string request = "GET " + servers_.WebUrl() + "UpgKelmUpdt.ini";
+  auto proxiedCount = [&] {
+    const std::string log = test::ReadNativeFile(proxyLog);
+    size_t count = 0;
+    for (size_t at = log.find(request); at != std::string::npos; at = log.find(request, at + 1)) ++count;
+    return count;
+  };
+  setenv("http_proxy", ("http://127.0.0.1:" + servers_.Get("proxy_port")).c_str(), 1);
+  unsetenv("no_proxy");
+  form_->ModuleCode = "Cli";
+  const struct {
+    const char* useSystem;
+    const char* noProxy;
+    bool viaProxy;
+  } cases[] = {{"1", "", true}, {"0", "", false}, {"1", "127.0.0.1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.useSystem) + " " + c.noProxy);
+    setenv("no_proxy", c.noProxy, 1);
+    platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+    ASSERT_TRUE(ini.WriteString("Proxy", "UseSystem", c.useSystem));
+    ASSERT_TRUE(ini.WriteString("WebUpdate", "RootUrl", servers_.WebUrl()));
+    ASSERT_TRUE(ini.Flush());
+    form_->SaveLoadParams('L');
+    const size_t before = proxiedCount();
+    std::string index;
+    ASSERT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+    EXPECT_EQ(proxiedCount(), before + (c.viaProxy ? 1 : 0));
+  }
+  unsetenv("http_proxy");
+  unsetenv("no_proxy");
+  EXPECT_TRUE(hl::Dialogs().empty());
+}
+#endif
 
 // nginx over TLS: a package from a server with a good certificate, and the Czech reason when a check fails.
 class TransferHttps : public TransferTest {

@@ -92,3 +92,38 @@ TEST_F(RealServers, ThroughTheProxy) {
   net::StringSink missing;
   EXPECT_EQ(client.Get(base_ + "nic.ini", missing).kind, net::HttpErrorKind::HttpStatus);
 }
+
+// tinyproxy with BasicAuth: the 407 is answered once with the settings' credentials. tinyproxy refuses
+// wrong ones with a 401 of its own, so that error names the proxy too.
+TEST_F(RealServers, ThroughAProxyThatAsksForAPassword) {
+  const std::string proxy = "127.0.0.1:" + info_["auth_proxy_port"];
+  const struct {
+    const char* user;
+    const char* password;
+    net::HttpErrorKind kind;
+    const char* textStart;
+  } cases[] = {
+      {"zorvo", "tajneheslo", net::HttpErrorKind::None, ""},
+      {"zorvo", "spatne", net::HttpErrorKind::HttpStatus,
+       "HTTP/1.0 401 Unauthorized (přes proxy server 127.0.0.1:PORT, který mohl odmítnout"},
+      {"", "", net::HttpErrorKind::ProxyAuthentication, "Proxy server 127.0.0.1:PORT vyžaduje přihlášení"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + std::string(":") + c.password);
+    net::HttpClient client;
+    client.settings.proxyHost = "127.0.0.1";
+    client.settings.proxyPort = std::stoi(info_["auth_proxy_port"]);
+    client.settings.proxyUserName = c.user;
+    client.settings.proxyPassword = c.password;
+    net::StringSink sink;
+    net::HttpResult r = client.Get(base_ + "UpgKelmUpdt.ini", sink);
+    EXPECT_EQ(r.kind, c.kind) << r.errorText;
+    if (r.Ok()) {
+      EXPECT_EQ(sink.text, Served("UpgKelmUpdt.ini"));
+    } else {
+      std::string expected = c.textStart;
+      expected.replace(expected.find("127.0.0.1:PORT"), 14, proxy);
+      EXPECT_EQ(r.errorText.rfind(expected, 0), 0u) << r.errorText;
+    }
+  }
+}

@@ -17,7 +17,7 @@ if [ -n "$missing" ]; then echo "skip=$missing is not installed" > "$info"; exit
 
 loopback_make_root "$dir" net
 www=$root/www
-mkdir -p "$www/ftp/upgrade" "$www/private"
+mkdir -p "$www/ftp/upgrade" "$www/private" "$www/scratch"
 printf '[UPGRADE]\r\nPocet=1\r\n' > "$www/UpgKelmUpdt.ini"
 printf '[UPGRADE]\r\nPocet=2\r\n' > "$www/ftp/upgrade/UpgKelmMzdy.ini"
 head -c 3000000 /dev/urandom > "$www/ftp/upgrade/Mzdy0101.exe"
@@ -26,12 +26,15 @@ printf 'tajne' > "$www/private/secret.txt"
 printf '[UPGRADE]\r\nPocet=3\r\n' > "$www/upgkelmupdtk"$'\xd9\xd2'".ini"
 printf 'balik 2501' > "$www/ftp/upgrade/UpgKelmwage2501"$'\xec\x9a\xe8\xf8'".exe"
 chmod -R a+rX "$www"
+# Files the resume tests write and change between two transfers.
+chmod 777 "$www/scratch"
 # nginx refuses an empty user name, so this folder has one; the password is what the test sets.
 printf 'zorvo:%s\n' "$(openssl passwd -apr1 P)" > "$root/htpasswd"
 chmod 644 "$root/htpasswd"
 
 web_port=$(loopback_free_port)
 proxy_port=$(loopback_free_port)
+auth_proxy_port=$(loopback_free_port)
 loopback_start_nginx "$dir" "$web_port" "$www" "
     absolute_redirect off;
     location = /old.ini { return 301 /UpgKelmUpdt.ini; }
@@ -39,6 +42,11 @@ loopback_start_nginx "$dir" "$web_port" "$www" "
     location = /check {
       if (\$cookie_sid = abc) { return 200 \"cookie ok\"; }
       return 403;
+    }
+    # The same files, slowly unless a range is asked, so that a test can stop a transfer in the middle.
+    location /slow/ {
+      alias $www/;
+      if (\$http_range = \"\") { set \$limit_rate 400k; }
     }
     location /private/ {
       auth_basic \"upgrade\";
@@ -59,14 +67,22 @@ Allow 127.0.0.1
 CONF
 setsid tinyproxy -d -c "$root/tinyproxy.conf" </dev/null >"$root/logs/tinyproxy.out" 2>&1 &
 echo $! > "$dir/tinyproxy.pid"
+# A second one that asks for a user name and password (407 with a Basic challenge).
+sed -e "s/^Port .*/Port $auth_proxy_port/" -e "s|tinyproxy.log|tinyproxy-auth.log|" "$root/tinyproxy.conf" \
+  > "$root/tinyproxy-auth.conf"
+echo 'BasicAuth zorvo tajneheslo' >> "$root/tinyproxy-auth.conf"
+setsid tinyproxy -d -c "$root/tinyproxy-auth.conf" </dev/null >"$root/logs/tinyproxy-auth.out" 2>&1 &
+echo $! > "$dir/tinyproxy-auth.pid"
 
 loopback_wait_answers "$web_port" /UpgKelmUpdt.ini || { echo "nginx does not answer" >&2; exit 1; }
 loopback_wait_answers "$proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" || { echo "tinyproxy does not answer" >&2; cat "$root/logs/tinyproxy.out" >&2; exit 1; }
+loopback_wait_answers "$auth_proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" || { echo "tinyproxy with BasicAuth does not answer" >&2; cat "$root/logs/tinyproxy-auth.out" >&2; exit 1; }
 
 cat > "$info" <<INFO
 web_port=$web_port
 proxy_port=$proxy_port
+auth_proxy_port=$auth_proxy_port
 www=$www
 proxy_log=$root/logs/tinyproxy.log
 INFO
-echo "nginx on $web_port, tinyproxy on $proxy_port"
+echo "nginx on $web_port, tinyproxy on $proxy_port and $auth_proxy_port (BasicAuth)"

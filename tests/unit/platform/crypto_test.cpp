@@ -29,6 +29,19 @@ TEST(Crypto, Sha256KnownAnswers) {
   for (const Case& c : cases) EXPECT_EQ(crypto::HexLower(crypto::Sha256(c.message)), c.hex) << c.message.size();
 }
 
+TEST(Crypto, Sha256InPiecesEqualsTheWhole) {
+  std::string data(1000003, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31 + i / 7);
+  for (size_t piece : {size_t{1}, size_t{64}, size_t{65537}, data.size()}) {
+    SCOPED_TRACE(piece);
+    crypto::Sha256Stream stream;
+    for (size_t at = 0; at < data.size(); at += piece) stream.Update(std::string_view(data).substr(at, piece));
+    EXPECT_EQ(crypto::HexLower(stream.Finish()), crypto::HexLower(crypto::Sha256(data)));
+  }
+  crypto::Sha256Stream empty;
+  EXPECT_EQ(crypto::HexLower(empty.Finish()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 TEST(Crypto, Base64RoundTripAndRefusals) {
   for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
                                   std::string("foob"), std::string("\0\xff\x80", 3)}) {
