@@ -192,7 +192,8 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   bool wantBody = false;
   bool workBegun = false;
   long long firstByte = 0;  // of a resumed file, added to the work count
-  std::vector<char> buffer(16 * 1024);
+  // Large enough that a fast line costs few system calls and work events per megabyte.
+  std::vector<char> buffer(128 * 1024);
   bool done = false;
   while (!done && result.Ok()) {
     long n = ReceiveSome(connection, buffer.data(), buffer.size(), result);

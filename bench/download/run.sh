@@ -22,19 +22,24 @@ rootUrl="http://127.0.0.1:$web_port/"
 total=$(stat -c %s "$www/bench.bin")
 mkdir -p "$out/Prg"
 
-# Best of three rounds, ours and curl taking turns, so that a slow spell of the machine hits both. Each
-# writes its copy to the same disk and deletes it before the next round.
+# Best of four rounds, each writing its copy to the same disk and deleting it afterwards. Who goes first
+# alternates, so that the write-back of one copy and a slow spell of the machine hit both alike.
 ours=0 curl=0 peak=0 growth=0
-for _ in 1 2 3; do
+run_ours() {
   read -r rate kib grown < <("$build/bench/download/bench_fetch_file" "$rootUrl" bench.bin "$out/")
   cmp -s "$out/bench.bin" "$www/bench.bin" || { echo "ours: the copy differs" >&2; exit 1; }
   rm -f "$out/bench.bin"
   ours=$(python3 -c "print(max($ours, $rate))")
   peak=$(python3 -c "print(max($peak, $kib))")
   growth=$(python3 -c "print(max($growth, $grown))")
+}
+run_curl() {
   seconds=$(curl -sS -o "$out/curl.bin" -w '%{time_total}' "${rootUrl}bench.bin")
   rm -f "$out/curl.bin"
   curl=$(python3 -c "print(max($curl, $total / 1e6 / $seconds))")
+}
+for round in 1 2 3 4; do
+  if [ $((round % 2)) = 1 ]; then run_ours; run_curl; else run_curl; run_ours; fi
 done
 printf '%-52s %10s\n' "$mib MiB over HTTP from nginx on loopback, to disk" "MB/s"
 printf '%-52s %10.1f\n' "ours (FetchFile into a package folder)" "$ours"
@@ -42,4 +47,4 @@ printf '%-52s %10.1f\n' "curl -o" "$curl"
 printf '%-52s %10s\n' "ratio ours / curl" "$(python3 -c "print('%.2f' % ($ours / $curl))")"
 printf '%-52s %10s\n' "ours: peak resident memory of the process (MiB)" "$(python3 -c "print('%.1f' % ($peak / 1024))")"
 printf '%-52s %10s\n' "ours: growth of the peak during the transfer (MiB)" "$(python3 -c "print('%.1f' % ($growth / 1024))")"
-echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (best of 3 rounds)"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (best of 4 rounds)"
