@@ -1,6 +1,7 @@
 // ZorvoWebUpdate.exe /AUTO against nginx on loopback: no window, the exit code and the transfer log.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,15 +37,17 @@ class UnattendedE2e : public ::testing::Test {
     ASSERT_TRUE(server_.Load(ZORVO_AUTO_SERVER_INFO, whyNot)) << whyNot;
     name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     served_ = WinePath(server_.Get("www") + "/" + name_) + "\\";
+    std::filesystem::remove_all(guidriver::Widen(served_));
     CreateDirectoryW(guidriver::Widen(served_).c_str(), nullptr);
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     suite_ = guidriver::Narrow(temp) + "zorvo_auto_" + name_ + "\\";
     exe_ = suite_ + "Prg\\ZorvoWebUpdate.exe";
+    std::filesystem::remove_all(guidriver::Widen(suite_));  // the log and packages of an earlier run
     for (const char* folder : {"", "Prg", "Set"}) CreateDirectoryW(guidriver::Widen(suite_ + folder).c_str(), nullptr);
     ASSERT_TRUE(CopyFileW(guidriver::Widen(kBuiltExe).c_str(), guidriver::Widen(exe_).c_str(), FALSE)) << kBuiltExe;
-    SetRootUrl(server_.WebUrl() + name_ + "/");
+    SetRootUrl("http://127.0.0.1:" + server_.Get("port") + "/" + name_ + "/");
     Serve("upgkelmupdt.ini", "[UPGRADE]\r\n");
   }
 
@@ -126,7 +129,8 @@ TEST_F(UnattendedE2e, DownloadsThenFindsNothingNew) {
     Serve(file, file);
 
   EXPECT_EQ(Run("/AUTO /AGE=WageLite /BLD=00002.00002.00000.00002"), kDownloaded);
-  for (const char* file : {"UpgKelmWageLite2202\\UpgKelmWageLite2202.exe", "UpgKelmWageLite2202\\UpgKelmWageLite2202.001",
+  for (const char* file : {"UpgKelmWageLite2202\\UpgKelmWageLite2202.exe",
+                           "UpgKelmWageLite2202\\UpgKelmWageLite2202.001",
                            "UpgKelmWageLite2203\\UpgKelmWageLite2203.exe"})
     EXPECT_TRUE(Exists(std::string("Upgrade\\") + file)) << file;
   EXPECT_EQ(Messages(), (Lines{"Unattended: /AGE=WageLite /BLD=00002.00002.00000.00002",
