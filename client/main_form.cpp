@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/pump.h"
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace client {
 namespace {
@@ -125,7 +126,7 @@ void TMainForm::FormCreate() {
   // The HTTP client speaks HTTP/1.1 only; nothing to switch.
 
   ModuleTitle = ModuleDisplayName(ModuleCode);
-  UpgradeDir = ProgramDir + "..\\Upgrade\\";
+  UpgradeDir = ProgramDir + pkgstatus::kUpgradeFromProgramDir;
 
   // Handlers of the other files are connected here:
   //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),

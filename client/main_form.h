@@ -9,7 +9,8 @@
 //                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
-//   main_form_download.cpp  bnDownloadClick (package download)
+//   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
+//   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
 // Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
 // marked there.
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/exit_code.h"
 #include "net/http_client.h"
 #include "platform/app.h"
 #include "platform/process.h"
@@ -93,7 +95,8 @@ class TMainForm : public platform::ui::Window {
   void AppMessageHook(const platform::Message& message, bool& handled);
 
   // Settings and transfer.
-  void SaveLoadParams(char mode);
+  // False when the settings file could not be read or written (the error dialog was shown).
+  bool SaveLoadParams(char mode);
   // Fetches fileName from the update server into *targetStream or, when that is null, into a file of
   // that name in folder; with expected, the file is kept only when its bytes match it.
   bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder,
@@ -104,10 +107,17 @@ class TMainForm : public platform::ui::Window {
   void HTTPWork(long long bytesSoFar);
   void HTTPWorkEnd();
   void LogDebugLogItem(const std::string& line);
+  // One time-stamped line "title: text" in the transfer log, the text's line breaks turned into blanks:
+  // how an unattended run reports what a person would have been shown.
+  void LogMessage(const std::string& title, const std::string& text);
 
   // Discovery.
   void btnVyhledatClick();
-  int ScanIndex(const std::string& indexName, const std::string& installedBuild);
+  // Fills the two lists from the client's own index and the module's; returns how many packages were
+  // listed. allIndexesRead (when given) tells whether both indexes were fetched and accepted.
+  int SearchIndexes(bool* allIndexesRead);
+  // indexRead (when given) tells whether the index was fetched and accepted.
+  int ScanIndex(const std::string& indexName, const std::string& installedBuild, bool* indexRead = nullptr);
   // With a public key set: true only when the index's signature file verifies its text; otherwise an
   // error dialog says why the index is refused.
   bool IndexSignatureValid(const std::string& indexFileName, const std::string& indexText);
@@ -115,6 +125,19 @@ class TMainForm : public platform::ui::Window {
 
   // Download.
   void bnDownloadClick();
+  struct DownloadOutcome {
+    int packagesDownloaded = 0;     // all files fetched, "Download" = 1
+    int packagesFailed = 0;         // refused name, folder not made or a file not fetched
+    bool stopped = false;           // ended by the stop button or the close box
+    bool statusNotWritten = false;  // a package status file could not be written; the run ended there
+  };
+  // Fetches the packages of names (the download list) with their status files, counting the files in
+  // status panel 1; every error is shown where it happens.
+  DownloadOutcome RunDownload(const std::vector<std::string>& names);
+
+  // Unattended run (/AUTO): search, download every package the search ticks, no dialog (messages go to
+  // the transfer log, which is on); the window is never shown.
+  ExitCode RunUnattended();
 
  private:
   void Layout();

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "client/download_plan.h"
 #include "client/file_check.h"
 #include "client/index_file.h"
 #include "client/main_form.h"
@@ -14,9 +15,6 @@
 
 namespace client {
 namespace {
-
-constexpr char kBuildKey[] = "Build";
-constexpr char kAttachmentsKey[] = "PocetPriloh";
 
 // Restores the window's idle state however the run ends.
 class DownloadGuard {
@@ -51,96 +49,90 @@ void TMainForm::bnDownloadClick() {
   bool closeAfterwards = false;
   {
     DownloadGuard guard(*this);
-
-    std::vector<std::string> packages;
-    AppendTicked(chlibxSeznamUpgr, packages);
-    AppendTicked(chlibxStazeneUpg, packages);
-    if (packages.empty()) {
+    std::vector<std::string> names;
+    AppendTicked(chlibxSeznamUpgr, names);
+    AppendTicked(chlibxStazeneUpg, names);
+    if (names.empty()) {
       platform::MessageDlg(texts::kNothingTicked, platform::DialogType::Information);
       closeAfterwards = true;
     } else {
-      struct Package {
-        std::string name, build;
-        int attachments = 0;
-        std::vector<ExpectedFile> files;  // the program, then each attachment
-      };
-      std::vector<Package> run;
-      long long total = 0;
-      for (const std::string& name : packages) {
-        // The lists only ever hold names the search accepted; this keeps the rule where paths are made.
-        if (!pkgstatus::IsSafePackageName(name)) {
-          platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + name + "\"") + texts::kBadPackageNameSuffix,
-                               platform::DialogType::Error);
-          continue;
-        }
-        const IndexFile& index = CachedIndex(pkgstatus::LeadingNonDigits(name));
-        Package package{name, platform::Trim(index.ReadString(name, kBuildKey, "")),
-                        index.ReadInteger(name, kAttachmentsKey, 0), {}};
-        total += 1 + (package.attachments > 0 ? package.attachments : 0);
-        for (int n = 0; n <= package.attachments; ++n) package.files.push_back(ExpectedFileOf(index, name, n));
-        run.push_back(std::move(package));
-      }
-
-      long long done = 0;
-      auto countFile = [&] {
-        ++done;
-        StatusBar1.SetPanelText(1, " " + std::to_string(done) + " z " + std::to_string(total));
-        StatusBar1.Repaint();
-        platform::ProcessMessages();
-      };
-
-      bool failed = false;
-      for (const Package& package : run) {
-        const std::string folder = pkgstatus::PackageFolder(UpgradeDir, package.name);
-        if (!platform::ForceFolders(folder)) {
-          platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + folder, platform::DialogType::Error);
-          continue;
-        }
-        const std::string statusPath = folder + pkgstatus::StatusFileName(package.name);
-        platform::SystemError error;
-        if (!pkgstatus::BeginPackageDownload(statusPath, package.build, package.attachments, error)) {
-          platform::MessageDlg(error.text, platform::DialogType::Error);
-          failed = true;
-          break;
-        }
-
-        // Under a signed index only files that it vouches for are fetched.
-        auto fetch = [&](const std::string& fileName, const ExpectedFile& expected) {
-          if (!PublicKey.empty() && !expected.hasHash) {
-            platform::MessageDlg(texts::kFileHashMissingPrefix + ("\"" + fileName + "\"") +
-                                     texts::kFileHashMissingSuffix,
-                                 platform::DialogType::Error);
-            return false;
-          }
-          return FetchFile(false, fileName, nullptr, folder, &expected);
-        };
-        countFile();
-        bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), package.files[0]);
-        for (int n = 1; n <= package.attachments; ++n) {
-          countFile();
-          if (StopRequested) break;
-          allFetched = fetch(pkgstatus::AttachmentName(package.name, n), package.files[n]) && allFetched;
-        }
-        if (StopRequested) {
-          pkgstatus::ClosePackageStatus(statusPath);
-          break;
-        }
-        // A package with a file that did not arrive keeps "Download" = 0, so the next search offers it again.
-        if (allFetched && !pkgstatus::FinishPackageDownload(statusPath, error)) {
-          platform::MessageDlg(error.text, platform::DialogType::Error);
-          failed = true;
-          break;
-        }
-        pkgstatus::ClosePackageStatus(statusPath);
-      }
-
-      if (!StopRequested && !failed) {
+      const DownloadOutcome outcome = RunDownload(names);
+      if (!outcome.stopped && !outcome.statusNotWritten) {
         platform::MessageDlg(texts::kDownloadDone, platform::DialogType::Information);
         closeAfterwards = true;
       }
     }
   }
   if (closeAfterwards) Close();
+}
+
+TMainForm::DownloadOutcome TMainForm::RunDownload(const std::vector<std::string>& names) {
+  const DownloadPlan plan =
+      PlanDownload(names, [this](const std::string& indexName) -> const IndexFile& { return CachedIndex(indexName); });
+  DownloadOutcome outcome;
+  for (const std::string& name : plan.refusedNames) {
+    platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + name + "\"") + texts::kBadPackageNameSuffix,
+                         platform::DialogType::Error);
+    ++outcome.packagesFailed;
+  }
+
+  long long done = 0;
+  auto countFile = [&] {
+    ++done;
+    StatusBar1.SetPanelText(1, " " + std::to_string(done) + " z " + std::to_string(plan.totalFiles));
+    StatusBar1.Repaint();
+    platform::ProcessMessages();
+  };
+
+  for (const PlannedPackage& package : plan.packages) {
+    const std::string folder = pkgstatus::PackageFolder(UpgradeDir, package.name);
+    if (!platform::ForceFolders(folder)) {
+      platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + folder, platform::DialogType::Error);
+      ++outcome.packagesFailed;
+      continue;
+    }
+    const std::string statusPath = folder + pkgstatus::StatusFileName(package.name);
+    platform::SystemError error;
+    if (!pkgstatus::BeginPackageDownload(statusPath, package.build, package.attachments, error)) {
+      platform::MessageDlg(error.text, platform::DialogType::Error);
+      outcome.statusNotWritten = true;
+      return outcome;
+    }
+
+    // Under a signed index only files that it vouches for are fetched.
+    auto fetch = [&](const std::string& fileName, const ExpectedFile& expected) {
+      if (!PublicKey.empty() && !expected.hasHash) {
+        platform::MessageDlg(texts::kFileHashMissingPrefix + ("\"" + fileName + "\"") + texts::kFileHashMissingSuffix,
+                             platform::DialogType::Error);
+        return false;
+      }
+      return FetchFile(false, fileName, nullptr, folder, &expected);
+    };
+    countFile();
+    bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), package.files[0]);
+    for (int n = 1; n <= package.attachments; ++n) {
+      countFile();
+      if (StopRequested) break;
+      allFetched = fetch(pkgstatus::AttachmentName(package.name, n), package.files[n]) && allFetched;
+    }
+    if (StopRequested) {
+      pkgstatus::ClosePackageStatus(statusPath);
+      outcome.stopped = true;
+      return outcome;
+    }
+    // A package with a file that did not arrive keeps "Download" = 0, so the next search offers it again.
+    if (allFetched && !pkgstatus::FinishPackageDownload(statusPath, error)) {
+      platform::MessageDlg(error.text, platform::DialogType::Error);
+      outcome.statusNotWritten = true;
+      return outcome;
+    }
+    pkgstatus::ClosePackageStatus(statusPath);
+    if (allFetched)
+      ++outcome.packagesDownloaded;
+    else
+      ++outcome.packagesFailed;
+  }
+  return outcome;
 }
 
 }  // namespace client

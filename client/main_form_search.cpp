@@ -1,7 +1,6 @@
 // Update discovery: the search button, the walk over a server index, and the index cache.
-#include <algorithm>
-
 #include "client/index_file.h"
+#include "client/index_walk.h"
 #include "client/main_form.h"
 #include "upgrade_layout/pkgstatus.h"
 #include "client/texts.h"
@@ -12,11 +11,6 @@
 
 namespace client {
 namespace {
-
-constexpr char kClientIndexName[] = "UpgKelmUpdt";
-constexpr char kModuleIndexPrefix[] = "UpgKelm";
-constexpr char kUpgradeSection[] = "UPGRADE";
-constexpr char kBuildKey[] = "Build";
 
 // Puts the default cursor back and enables the search button however the search ends.
 class SearchGuard {
@@ -36,10 +30,6 @@ class SearchGuard {
   platform::ui::Button& button_;
 };
 
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-  return platform::UpperAscii(a) < platform::UpperAscii(b);
-}
-
 }  // namespace
 
 void TMainForm::btnVyhledatClick() {
@@ -48,16 +38,13 @@ void TMainForm::btnVyhledatClick() {
   chlibxSeznamUpgr.Clear();
   chlibxStazeneUpg.Clear();
 
-  int clientPackages = 0, modulePackages = 0;
+  int listed = 0;
   {
     SearchGuard guard(btnVyhledat);
-    TVerzePgmuInfo info;
-    ReadVersionInfo(platform::ProgramFilePath(), info);
-    clientPackages = ScanIndex(kClientIndexName, NormalizeVersion(info.FileVersion));
-    modulePackages = ScanIndex(kModuleIndexPrefix + platform::LowerAscii(ModuleCode), InstalledBuild);
+    listed = SearchIndexes(nullptr);
   }
 
-  if (clientPackages > 0 || modulePackages > 0) {
+  if (listed > 0) {
     PageControl1.SetActivePage(&TabSheetDownload);
   } else {
     platform::MessageDlg(texts::kNoUpdates, platform::DialogType::Information);
@@ -65,39 +52,37 @@ void TMainForm::btnVyhledatClick() {
   }
 }
 
-int TMainForm::ScanIndex(const std::string& indexName, const std::string& installedBuild) {
+int TMainForm::SearchIndexes(bool* allIndexesRead) {
+  TVerzePgmuInfo info;
+  ReadVersionInfo(platform::ProgramFilePath(), info);
+  bool clientRead = false, moduleRead = false;
+  const int clientPackages = ScanIndex(pkgstatus::kClientIndexName, NormalizeVersion(info.FileVersion), &clientRead);
+  const int modulePackages = ScanIndex(pkgstatus::ModuleIndexName(ModuleCode), InstalledBuild, &moduleRead);
+  if (allIndexesRead) *allIndexesRead = clientRead && moduleRead;
+  return clientPackages + modulePackages;
+}
+
+int TMainForm::ScanIndex(const std::string& indexName, const std::string& installedBuild, bool* indexRead) {
+  if (indexRead) *indexRead = false;
   const std::string fileName = platform::LowerAscii(indexName + platform::Trim(EditKeyWebUpdate.Text())) + ".ini";
   std::string text;
   if (!FetchFile(true, fileName, &text, std::string())) return 0;
   if (!PublicKey.empty() && !IndexSignatureValid(fileName, text)) return 0;
+  if (indexRead) *indexRead = true;
 
   IndexFile& index = CachedIndex(indexName);
   index.SetText(text);
-  std::vector<std::string> lines = index.SectionLines(kUpgradeSection);
-  std::stable_sort(lines.begin(), lines.end(), LessIgnoringCase);
-
-  int count = 0;
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    platform::ProcessMessages();
-    const std::string packageName = platform::Trim(*line);
-    if (packageName.empty()) continue;
-    const std::string build = platform::Trim(index.ReadString(packageName, kBuildKey, ""));
-    if (build.empty()) continue;
-    if (NormalizeVersion(build) < installedBuild) break;
-    // The name becomes a folder and file names under UpgradeDir.
-    if (!pkgstatus::IsSafePackageName(packageName)) {
-      platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + packageName + "\"") + texts::kBadPackageNameSuffix,
-                           platform::DialogType::Error);
-      continue;
-    }
-    if (pkgstatus::IsPackageDownloaded(pkgstatus::StatusFilePath(UpgradeDir, packageName))) {
-      chlibxStazeneUpg.AddItem(packageName);
-    } else {
-      chlibxSeznamUpgr.SetChecked(chlibxSeznamUpgr.AddItem(packageName), true);
-    }
-    ++count;
+  const IndexWalk walk = WalkIndex(index, installedBuild, UpgradeDir, [] { platform::ProcessMessages(); });
+  for (const std::string& name : walk.refusedNames)
+    platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + name + "\"") + texts::kBadPackageNameSuffix,
+                         platform::DialogType::Error);
+  for (const ListedPackage& package : walk.listed) {
+    if (package.downloaded)
+      chlibxStazeneUpg.AddItem(package.name);
+    else
+      chlibxSeznamUpgr.SetChecked(chlibxSeznamUpgr.AddItem(package.name), true);
   }
-  return count;
+  return static_cast<int>(walk.listed.size());
 }
 
 IndexFile& TMainForm::CachedIndex(const std::string& indexName) {

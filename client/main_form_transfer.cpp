@@ -21,6 +21,7 @@
 #include "platform/system_proxy.h"
 #include "platform/text.h"
 #include "platform/user_secret.h"
+#include "upgrade_layout/pkgstatus.h"
 
 namespace client {
 namespace {
@@ -69,23 +70,6 @@ class AppendSink : public net::BodySink {
  private:
   std::string& target_;
 };
-
-// Package file names come from the server index: a name that could leave the folder it is saved into
-// (or name a device instead of a file) is never written.
-bool IsSafeFileName(const std::string& name) {
-  if (name.empty() || name.find("..") != std::string::npos) return false;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '/' || c == ':' || u < 0x20 || u == 0x7F) return false;
-  }
-  std::string base = platform::UpperAscii(platform::TrimRight(name.substr(0, name.find('.'))));
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-    if (base == device) return false;
-  if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-      base[3] <= '9')
-    return false;
-  return true;
-}
 
 // The server's file names are the index's own bytes, so the request names a file by its ANSI bytes (net
 // percent-encodes those above 127). Within the name, "%", "?" and "#" are characters of the file, not of
@@ -139,13 +123,14 @@ void TMainForm::ConnectTransfer() {
   HTTP.events.pump = [] { platform::ProcessMessages(); };
 }
 
-void TMainForm::SaveLoadParams(char mode) {
+bool TMainForm::SaveLoadParams(char mode) {
   platform::IniFile ini(ProgramDir + kSettingsFile);
   auto fail = [](const std::string& errorText) {
     platform::MessageDlg(std::string(texts::kSettingsError) + "\r" + errorText, platform::DialogType::Error);
+    return false;
   };
   if (mode == 'L') {
-    if (!platform::FileExists(ini.FileName())) return;
+    if (!platform::FileExists(ini.FileName())) return true;
     platform::File probe;
     if (!probe.Open(ini.FileName(), platform::File::Mode::Read)) return fail(probe.LastError().text);
     probe.Close();
@@ -175,8 +160,9 @@ void TMainForm::SaveLoadParams(char mode) {
                  ini.WriteString(kProxySection, kProxyServerKey, platform::Trim(edProxyServer.Text())) &&
                  ini.WriteString(kProxySection, kProxyPortKey, platform::Trim(edProxyPort.Text()));
     for (const auto& [key, value] : kept) saved = saved && ini.WriteString(kProxySection, key, value);
-    if (!saved || !ini.Flush()) fail(ini.LastError().text);
+    if (!saved || !ini.Flush()) return fail(ini.LastError().text);
   }
+  return true;
 }
 
 bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream,
@@ -192,7 +178,7 @@ bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string
     platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" + errorText,
                          platform::DialogType::Error);
   };
-  if (!targetStream && !IsSafeFileName(fileName)) {
+  if (!targetStream && !pkgstatus::IsSafeName(fileName)) {
     LogDebugLogItem(TimeStamp() + " Refused file name: " + fileName);
     saveError(texts::kUnsafeFileName);
     return false;
@@ -335,6 +321,13 @@ void TMainForm::LogDebugLogItem(const std::string& line) {
   }
   std::string ansi = platform::Utf8ToAnsi(line) + "\r\n";
   log.Write(ansi.data(), ansi.size());
+}
+
+void TMainForm::LogMessage(const std::string& title, const std::string& text) {
+  std::string oneLine = text;
+  for (char& c : oneLine)
+    if (c == '\r' || c == '\n') c = ' ';
+  LogDebugLogItem(TimeStamp() + " " + title + ": " + oneLine);
 }
 
 }  // namespace client

@@ -29,6 +29,7 @@ void ReadStartParams(const std::vector<std::string>& arguments, StartParams& par
       {"/VER=", &params.VersionParam},
   };
   for (const std::string& argument : arguments) {
+    if (platform::SameTextAscii(platform::Trim(argument), "/AUTO")) params.Unattended = true;
     const std::string head = platform::UpperAscii(argument.substr(0, kSwitchLength));
     for (const auto& [name, field] : switches) {
       if (head != name) continue;

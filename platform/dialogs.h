@@ -2,6 +2,7 @@
 // Modal dialogs: message dialogs with Czech titles, the plain message box, the question box with Czech
 // button captions, the single-line input box and the folder browser.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -29,5 +30,13 @@ void PlainMessage(const std::string& text);
 // the focus. Returns the result code of the button that closed the box.
 uint16_t LocalMessageDlg(const std::string& message, DialogType type, ButtonSet buttons,
                          uint32_t helpContext, uint16_t defaultButton);
+
+// While set, message dialogs, plain messages and questions are not shown: each goes to the redirect
+// (title as the dialog would show it, empty for the plain box), and a question gets its answer. For runs
+// with no one at the screen. An empty function shows dialogs again.
+using DialogRedirect = std::function<uint16_t(DialogType type, const std::string& title, const std::string& text)>;
+void SetDialogRedirect(DialogRedirect redirect);
+// The redirect in force, empty when none; the backends ask it before showing anything.
+const DialogRedirect& CurrentDialogRedirect();
 
 }  // namespace platform

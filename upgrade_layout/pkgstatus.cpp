@@ -8,18 +8,17 @@
 namespace pkgstatus {
 namespace {
 
-constexpr char kDownloadKey[] = "Download";
-constexpr char kBuildKey[] = "Build";
-constexpr char kAttachmentsKey[] = "PocetPriloh";
-
 bool IsDeviceName(std::string_view name) {
   // Windows treats these as devices whatever extension follows.
   std::string base = platform::UpperAscii(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (base == device) return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0) return false;
+  const std::string_view number = std::string_view(base).substr(3);
+  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+  // Windows reserves the superscript one, two and three too (UTF-8 here).
+  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
 }  // namespace
@@ -29,7 +28,7 @@ std::string LeadingNonDigits(std::string_view text) {
   return std::string(text.substr(0, digit));
 }
 
-bool IsSafePackageName(std::string_view name) {
+bool IsSafeName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find("..") != std::string_view::npos) return false;
   for (unsigned char c : name) {
@@ -38,6 +37,14 @@ bool IsSafePackageName(std::string_view name) {
   }
   if (name.back() == '.' || name.back() == ' ') return false;
   return !IsDeviceName(name);
+}
+
+std::string ModuleIndexName(std::string_view moduleCode) {
+  return kIndexNamePrefix + platform::LowerAscii(moduleCode);
+}
+
+bool IsSuiteIndexName(std::string_view indexName) {
+  return platform::SameTextAscii(indexName.substr(0, kIndexNamePrefixLength), kIndexNamePrefix);
 }
 
 std::string PackageFolder(const std::string& upgradeDir, const std::string& packageName) {
@@ -52,7 +59,9 @@ std::string AttachmentName(const std::string& packageName, int number) {
   return packageName + "." + digits;
 }
 
-std::string StatusFileName(const std::string& packageName) { return LeadingNonDigits(packageName) + "Status.ini"; }
+std::string StatusFileName(const std::string& packageName) {
+  return LeadingNonDigits(packageName) + kStatusFileSuffix;
+}
 
 std::string StatusFilePath(const std::string& upgradeDir, const std::string& packageName) {
   return PackageFolder(upgradeDir, packageName) + StatusFileName(packageName);
@@ -83,7 +92,7 @@ bool IsPackageDownloaded(const std::string& statusPath) {
 }
 
 std::string InstallationLogPath(const std::string& upgradeDir, const std::string& indexName) {
-  return upgradeDir + indexName + "Status.ini";
+  return upgradeDir + indexName + kStatusFileSuffix;
 }
 
 std::string InstallationLogKey(std::string_view programFileName) {

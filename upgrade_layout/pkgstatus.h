@@ -7,16 +7,19 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace pkgstatus {
 
 // The characters before the first decimal digit; the whole text when it holds none.
 std::string LeadingNonDigits(std::string_view text);
 
-// False for a package name that could leave the Upgrade folder or name a device: empty, "." or "..",
-// path separators, ":", control characters, characters Windows refuses in names, a trailing dot or
-// blank, a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
-bool IsSafePackageName(std::string_view packageName);
+// The one check for a name from the server index that becomes a folder or file name (a package name,
+// or a package file name made from one). False for a name that could leave the folder it is made in or
+// name a device: empty, "." or "..", any "..", path separators, ":", control characters, characters
+// Windows refuses in names, a trailing dot or blank, a reserved device name (CON, PRN, AUX, NUL,
+// CONIN$, CONOUT$, COM1-9, LPT1-9 and their superscript forms, with or without an extension).
+bool IsSafeName(std::string_view name);
 
 // upgradeDir + packageName + "\".
 std::string PackageFolder(const std::string& upgradeDir, const std::string& packageName);
@@ -30,8 +33,6 @@ std::string StatusFileName(const std::string& packageName);
 std::string StatusFilePath(const std::string& upgradeDir, const std::string& packageName);
 
 // Package status file.
-inline constexpr char kStatusSection[] = "POPIS";
-
 // Before a package's files are fetched: erases section "POPIS", writes "Download" = 0, "Build",
 // "PocetPriloh", and flushes. On failure: false, error holds the platform's text naming the file.
 bool BeginPackageDownload(const std::string& statusPath, std::string_view build, int attachmentCount,
@@ -44,8 +45,6 @@ void ClosePackageStatus(const std::string& statusPath);
 bool IsPackageDownloaded(const std::string& statusPath);
 
 // Installation log.
-inline constexpr char kInstallationSection[] = "INSTALACE";
-
 // upgradeDir + indexName + "Status.ini".
 std::string InstallationLogPath(const std::string& upgradeDir, const std::string& indexName);
 // The log key of an installer program file name: the name up to its first "." with blanks removed.

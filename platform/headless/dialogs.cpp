@@ -27,6 +27,7 @@ void SetDialogResponder(std::function<uint16_t(const DialogRecord&)> fn) { respo
 const std::vector<DialogRecord>& Dialogs() { return Log(); }
 void Reset() {
   responder = nullptr;
+  SetDialogRedirect(nullptr);
   Log().clear();
   ResetPump();
   ResetApp();
@@ -35,15 +36,24 @@ void Reset() {
 }  // namespace headless
 
 void MessageDlg(const std::string& text, DialogType type) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) {
+    redirect(type, DialogTitle(type), text);
+    return;
+  }
   headless::Show({"message", type, DialogTitle(type), text, ButtonBit(mrOk), 0});
 }
 
 void PlainMessage(const std::string& text) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) {
+    redirect(DialogType::Information, "", text);
+    return;
+  }
   headless::Show({"plain", DialogType::Information, "", text, ButtonBit(mrOk), 0});
 }
 
 uint16_t LocalMessageDlg(const std::string& message, DialogType type, ButtonSet buttons,
                          uint32_t /*helpContext*/, uint16_t defaultButton) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) return redirect(type, DialogTitle(type), message);
   // The arrow shows while the question is asked; the caller's cursor comes back afterwards.
   const ui::Cursor remembered = ui::ScreenCursor();
   ui::SetScreenCursor(ui::Cursor::Default);

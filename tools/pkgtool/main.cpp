@@ -140,7 +140,7 @@ int Run(const std::vector<std::string>& args) {
   const std::string installerPath = required("installer");
   const std::string package = required("package");
   const std::string out = AsFolder(required("out"));
-  if (!pkgstatus::IsSafePackageName(package) || package.find(' ') != std::string::npos)
+  if (!pkgstatus::IsSafeName(package) || package.find(' ') != std::string::npos)
     throw Failure{"the package name \"" + package + "\" is not a plain file name"};
   if (!platform::FileExists(installerPath)) throw Failure{"no installer \"" + installerPath + "\""};
   if (options.count("zip") == options.count("folder")) throw Failure{"give either --zip or --folder"};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace pkgtool {
 namespace {
@@ -72,16 +73,16 @@ std::string UpdateServerIndex(const std::string& text, const std::string& packag
                               int attachmentCount,
                               const std::vector<std::pair<std::string, std::string>>& extraKeys) {
   std::vector<std::string> lines = SplitLines(text);
-  EnsureSection(lines, "UPGRADE");
+  EnsureSection(lines, pkgstatus::kUpgradeSection);
   size_t begin, end;
-  FindSection(lines, "UPGRADE", begin, end);
+  FindSection(lines, pkgstatus::kUpgradeSection, begin, end);
   bool listed = false;
   for (size_t i = begin; i < end; ++i) listed = listed || platform::SameTextAscii(platform::Trim(lines[i]), package);
   if (!listed) lines.insert(lines.begin() + static_cast<long>(InsertionPoint(lines, begin, end)), package);
 
   EnsureSection(lines, package);
-  SetKey(lines, package, "Build", build);
-  SetKey(lines, package, "PocetPriloh", std::to_string(attachmentCount));
+  SetKey(lines, package, pkgstatus::kBuildKey, build);
+  SetKey(lines, package, pkgstatus::kAttachmentsKey, std::to_string(attachmentCount));
   for (const auto& [key, value] : extraKeys) SetKey(lines, package, key, value);
 
   std::string out;

@@ -40,11 +40,19 @@ UINT Icon(DialogType type) {
 }  // namespace
 
 void MessageDlg(const std::string& text, DialogType type) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) {
+    redirect(type, DialogTitle(type), text);
+    return;
+  }
   MessageBoxW(Owner(), win32::Widen(text).c_str(), win32::Widen(DialogTitle(type)).c_str(), MB_OK | Icon(type));
   win32::ui::RethrowPending();  // the box's own loop runs the program's windows too
 }
 
 void PlainMessage(const std::string& text) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) {
+    redirect(DialogType::Information, "", text);
+    return;
+  }
   MessageBoxW(Owner(), win32::Widen(text).c_str(), ProgramTitle().c_str(), MB_OK);
   win32::ui::RethrowPending();
 }

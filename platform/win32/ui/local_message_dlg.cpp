@@ -117,6 +117,7 @@ class ArrowWhileAsking {
 
 uint16_t LocalMessageDlg(const std::string& message, DialogType type, ButtonSet buttons, uint32_t /*helpContext*/,
                          uint16_t defaultButton) {
+  if (const DialogRedirect& redirect = CurrentDialogRedirect()) return redirect(type, DialogTitle(type), message);
   ArrowWhileAsking arrow;
   QuestionBox box(message, type, buttons, defaultButton);
   const INT_PTR result = box.Run(DialogTitle(type));

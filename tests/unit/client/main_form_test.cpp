@@ -296,6 +296,28 @@ TEST_F(MainFormTest, SecondCopyBroadcastsAndEndsWithoutWindow) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(MainFormTest, UnattendedRunsNeitherWakeTheFirstCopyNorShowAnything) {
+  const uint32_t message = platform::RegisterMessage("MtxZorvoWebUpdate");
+  bool seen = false;
+  platform::SetMessageHook([&](const platform::Message& m, bool& handled) {
+    seen = seen || m.message == message;
+    handled = true;
+  });
+  {
+    platform::NamedMutex firstCopy;
+    firstCopy.Create("MtxZorvoWebUpdate");
+    hl::SetCommandLine("x.exe /AUTO /AGE=Wage /BLD=1");
+    EXPECT_EQ(RunZorvoWebUpdate(), static_cast<int>(ExitCode::AlreadyRunning));
+  }
+  // Alone, but without a build: the refusal goes to the log, not to the screen.
+  hl::SetCommandLine("x.exe /AGE=Wage /auto");
+  EXPECT_EQ(RunZorvoWebUpdate(), static_cast<int>(ExitCode::BadCommandLine));
+  platform::ProcessMessages();
+  EXPECT_FALSE(seen);
+  EXPECT_TRUE(hl::Dialogs().empty());
+  EXPECT_EQ(platform::MainWindow(), nullptr);
+}
+
 TEST_F(MainFormTest, FirstCopyRunsUntilTheWindowCloses) {
   hl::SetCommandLine("x.exe /AGE=Wage /BLD=1");
   int shown = 0;

@@ -44,6 +44,14 @@ TEST(StartParams, KeyAndVersionAreKept) {
   EXPECT_EQ(p.ModuleCode, "Wage");
 }
 
+TEST(StartParams, AutoIsAWholeArgument) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/AUTO", "/AGE=Wage"}, {"/auto"}, {" /Auto "}})
+    EXPECT_TRUE(Read(args).Unattended) << args[0];
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/AUTOMATIC"}, {"/AUT"}, {"AUTO"}, {"/AGE=/AUTO"}, {}})
+    EXPECT_FALSE(Read(args).Unattended) << ::testing::PrintToString(args);
+}
+
 TEST(StartParams, ValueCutAt250Characters) {
   const std::string longValue = std::string(249, 'a') + "bc" + std::string(10, 'z');
   EXPECT_EQ(Read({"/AGE=" + longValue}).ModuleCode, std::string(249, 'a') + "b");

@@ -3,6 +3,7 @@
 // folder tree (Prg, Set, Upgrade in a temp folder).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +87,35 @@ class SearchDownloadTest : public ::testing::Test {
     form_->UpgradeDir = upgradeDir_;
     form_->Show();
     return *form_;
+  }
+
+  // An unattended run (/AUTO) of a window that is made but never shown.
+  ExitCode RunUnattended(const std::string& arguments) {
+    hl::SetCommandLine("ZorvoWebUpdate.exe " + arguments);
+    form_ = std::make_unique<TMainForm>(nullptr, 0);
+    form_->ProgramDir = programDir_;
+    form_->UpgradeDir = upgradeDir_;
+    return form_->RunUnattended();
+  }
+  // The lines of the transfer log the unattended run wrote, time stamps cut off, from line `from` on.
+  Names LogLines(size_t from = 0) {
+    std::string text;
+    platform::ReadWholeFile(programDir_ + "..\\Set\\ZorvoWebUpdate.log", text);
+    Names lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() > 20) lines.push_back(platform::AnsiToUtf8(line.substr(20)));
+    }
+    return Names(lines.begin() + std::min(from, lines.size()), lines.end());
+  }
+  // The run's own lines and the messages it would have shown, without the transfer's trace.
+  static Names Messages(const Names& lines) {
+    Names messages;
+    for (const std::string& line : lines)
+      for (const char* title : {"Unattended: ", "Chyba: ", "Informace: ", "Upozornění: ", "Message: "})
+        if (line.rfind(title, 0) == 0) messages.push_back(line);
+    return messages;
   }
 
   // Paths of the requests nginx logged for this test, in order, without the test's root. nginx logs a
@@ -397,6 +428,98 @@ TEST_F(SearchDownloadTest, PackageFolderOrStatusFileThatCannotBeMade) {
   EXPECT_EQ(form.StatusBar1.PanelText(1), "");
   EXPECT_TRUE(form.bnDownload.Enabled());
   EXPECT_FALSE(form.btnStop.Enabled());
+}
+
+}  // namespace
+}  // namespace client
+
+namespace client {
+namespace {
+
+TEST_F(SearchDownloadTest, UnattendedRunDownloadsWhatTheSearchTicksWithoutADialog) {
+  ServeEmptyClientIndex();
+  Serve("upgkelmmzdy.ini",
+        "[UPGRADE]\r\nUpgKelmmzdy01\r\nUpgKelmmzdy02\r\nUpgKelmmzdy03\r\n"
+        "[UpgKelmmzdy01]\r\nBuild=1.0.0.1\r\n"
+        "[UpgKelmmzdy02]\r\nBuild=1.0.0.2\r\nPocetPriloh=1\r\n"
+        "[UpgKelmmzdy03]\r\nBuild=1.0.0.3\r\n");
+  for (const char* file : {"UpgKelmmzdy02.exe", "UpgKelmmzdy02.001", "UpgKelmmzdy03.exe"}) Serve(file, file);
+  // Downloaded before: the search does not tick it, so the run leaves it alone.
+  platform::ForceFolders(upgradeDir_ + "UpgKelmmzdy01\\");
+  platform::WriteWholeFile(upgradeDir_ + "UpgKelmmzdy01\\UpgKelmmzdyStatus.ini", "[POPIS]\r\nDownload=1\r\n");
+
+  EXPECT_EQ(RunUnattended("/AGE=Mzdy /BLD=00001.00000.00000.00000 /auto"), ExitCode::Downloaded);
+  EXPECT_EQ(Texts(), Names{});
+  EXPECT_EQ(Requests(5), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini", "UpgKelmmzdy03.exe", "UpgKelmmzdy02.exe",
+                                "UpgKelmmzdy02.001"}));
+  EXPECT_EQ(Status("UpgKelmmzdy02", "UpgKelmmzdyStatus.ini", "Download"), "1");
+  EXPECT_EQ(Status("UpgKelmmzdy03", "UpgKelmmzdyStatus.ini", "Download"), "1");
+  EXPECT_FALSE(form_->Showing());
+  const Names lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Unattended: /AGE=Mzdy /BLD=00001.00000.00000.00000");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Informace: Stažení souborů bylo dokončeno."), lines.end());
+  EXPECT_EQ(lines.back(), "Unattended: exit code 1 (downloaded)");
+
+  // The next run finds everything downloaded.
+  form_->Destroy();
+  const size_t seen = lines.size();
+  EXPECT_EQ(RunUnattended("/AUTO /AGE=Mzdy /BLD=00001.00000.00000.00000"), ExitCode::NothingNew);
+  EXPECT_EQ(Requests(7).size(), 7u);
+  EXPECT_EQ(Messages(LogLines(seen)), (Names{"Unattended: /AGE=Mzdy /BLD=00001.00000.00000.00000",
+                                             "Unattended: exit code 0 (nothing new)"}));
+}
+
+TEST_F(SearchDownloadTest, UnattendedExitCodesSayHowTheRunEnded) {
+  const std::string fetchError = std::string("Chyba: ") + kFetchError;
+  struct Case {
+    const char* what;
+    std::string arguments;
+    std::vector<std::pair<std::string, std::string>> served;
+    ExitCode code;
+    Names messages;  // the log's message lines between the run's first and last, each line's start
+  } cases[] = {
+      {"a package file missing on the server",
+       "/AUTO /AGE=Mzdy /BLD=00000.00000.00000.00000",
+       {{"upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy02\r\n[UpgKelmmzdy02]\r\nBuild=1\r\nPocetPriloh=1\r\n"},
+        {"UpgKelmmzdy02.exe", "x"}},
+       ExitCode::SomeFileFailed,
+       {fetchError + "\"UpgKelmmzdy02.001\"  ! ", "Informace: Stažení souborů bylo dokončeno."}},
+      {"the module's index missing on the server",
+       "/AUTO /AGE=Mzdy /BLD=00000.00000.00000.00000",
+       {},
+       ExitCode::ServerUnreachable,
+       {fetchError + "  ! ", "Informace: Nejsou dostupné žádné aktualizace programu."}},
+      {"nothing newer than installed",
+       "/AUTO /AGE=Mzdy /BLD=2.2.0.1",
+       {{"upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy02\r\n[UpgKelmmzdy02]\r\nBuild=1\r\n"}},
+       ExitCode::NothingNew,
+       {"Informace: Nejsou dostupné žádné aktualizace programu."}},
+      {"no /BLD=",
+       "/AUTO /AGE=Mzdy /BLD=",
+       {},
+       ExitCode::BadCommandLine,
+       {"Message: Program musí být spuštěn prostřednictvím programové aplikace Zorvo-Kelm !"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hl::Reset();
+    if (form_) form_->Destroy();
+    fs::remove_all(Linux(served_));
+    fs::create_directories(Linux(served_));
+    ServeEmptyClientIndex();
+    for (const auto& [file, content] : c.served) Serve(file, content);
+    const size_t seen = LogLines().size();
+
+    EXPECT_EQ(RunUnattended(c.arguments), c.code);
+    EXPECT_EQ(Texts(), Names{});
+    Names messages = Messages(LogLines(seen));
+    ASSERT_GE(messages.size(), 2u);
+    messages = Names(messages.begin() + 1, messages.end() - 1);
+    ASSERT_EQ(messages.size(), c.messages.size()) << ::testing::PrintToString(messages);
+    for (size_t i = 0; i < messages.size(); ++i)
+      EXPECT_EQ(messages[i].rfind(c.messages[i], 0), 0u) << messages[i];
+  }
 }
 
 }  // namespace

@@ -58,16 +58,23 @@ TEST(PackageNames, IndexNameFolderAndFileNames) {
   EXPECT_EQ(InstallationLogKey("UpgKelmwage0102.exe"), "UpgKelmwage0102");
   EXPECT_EQ(InstallationLogKey(" UpgKelmwage0102 .x.exe"), "UpgKelmwage0102");
   EXPECT_EQ(InstallationLogKey("NoDot"), "NoDot");
+
+  EXPECT_EQ(ModuleIndexName("WageLite"), "UpgKelmwagelite");
+  EXPECT_EQ(LeadingNonDigits(ModuleIndexName("Wage") + "2203"), ModuleIndexName("Wage"));
+  for (const char* name : {"UpgKelmwage", "upgkelm", "UPGKELMUpdt", "UpgKelmx"})
+    EXPECT_TRUE(IsSuiteIndexName(name)) << name;
+  for (const char* name : {"UpgKel", "", "XUpgKelm", "Upg Kelm"}) EXPECT_FALSE(IsSuiteIndexName(name)) << name;
 }
 
 TEST(PackageNames, NamesThatCouldLeaveTheUpgradeFolderAreRefused) {
   for (const char* name : {"UpgKelmwage0102", "UpgKelmUpdt2201", "Balík2201", "a.b", "CONSOLE1", "COM0", "LPT10",
-                           "NULx"})
-    EXPECT_TRUE(IsSafePackageName(name)) << name;
+                           "NULx", "COM\xC2\xB9x", "P.001"})
+    EXPECT_TRUE(IsSafeName(name)) << name;
   for (const char* name : {"", ".", "..", "..\\x", "../x", "a/b", "a\\b", "x:y", "C:", "x..y", "CON", "con", "PRN",
                            "AUX", "NUL", "nul.txt", "COM1", "com9.exe", "LPT1", "LPT9.001", "CON .txt", "name.",
-                           "name ", "a\tb", "a\rb", "a\nb", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b"})
-    EXPECT_FALSE(IsSafePackageName(name)) << name;
+                           "name ", "a\tb", "a\rb", "a\nb", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b",
+                           "CONIN$", "conout$.x", "COM\xC2\xB9", "lpt\xC2\xB3.exe", "P.exe."})
+    EXPECT_FALSE(IsSafeName(name)) << name;
 }
 
 TEST_F(PackageFilesTest, StatusWrittenInOrderAndReadAsExactlyOne) {
