@@ -23,8 +23,6 @@ namespace installer {
 // Bitmap resources of the two buttons' pictures.
 inline constexpr int kInstallGlyph = 101;
 inline constexpr int kBackGlyph = 102;
-// Name of the temporary archive inside the chosen temporary folder.
-inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
 
 class TForm1 : public platform::ui::Window {
  public:

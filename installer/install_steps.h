@@ -24,6 +24,9 @@ std::string InstallLogFolder(const std::string& programFile, const InstallTarget
 bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,
                           platform::SystemError& error);
 
+// Name of the temporary archive inside the chosen temporary folder.
+inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
+
 // The program file's full path less its last four characters (the ".exe"): where its parts lie.
 std::string PartBaseOf(const std::string& programFile);
 

@@ -5,7 +5,6 @@
 
 #include "installer/candidates.h"
 #include "installer/file_errors.h"
-#include "installer/form1.h"
 #include "installer/install_steps.h"
 #include "installer/install_target.h"
 #include "installer/install_transaction.h"

@@ -508,18 +508,19 @@ TEST_F(InstallerE2e, SilentInstallsThePackageIntoTheDirFolder) {
                                "Prg\\ZorvoWebUpdate.exe\r\n")) << report;
 }
 
-// A folder that cannot take files: a file stands where /DIR= names a folder.
+// A target under "Program Files" without elevation (locked_folders.sh locks it): refused before anything
+// is extracted, with no question of elevation; the report lies beside the program.
 TEST_F(InstallerE2e, SilentRefusedTargetChangesNothing) {
-  WriteFile(suite_ + "Prg\\Blocked", "a file");
-  const std::string reportName = "Upgrade/UpgKelmUpdt2201/UpgKelmUpdt2201Report.txt";
-  auto before = Listing(suite_);
-  before.erase(reportName);
-  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\\Blocked\""), 1u);
-  auto after = Listing(suite_);
-  after.erase(reportName);
-  EXPECT_EQ(after, before);
+  test::LoopbackServers locked;
+  std::string whyNot;
+  if (!locked.Load(ZORVO_LOCKED_INFO, whyNot)) GTEST_SKIP() << whyNot;
+  const std::string target = WinePath(locked.Get("root")) + "\\locked\\Prg\\";
+  const auto before = Listing(target);
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + target + "\""), 1u);
+  EXPECT_EQ(Listing(target), before);
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
   const std::string report = ReportText(packageFolder_ + "UpgKelmUpdt2201Report.txt");
-  EXPECT_TRUE(Contains(report, "Návratový kód: 1\r\nDo adresáře \"" + suite_ + "Prg\\Blocked\\\" nelze zapisovat  !")) << report;
+  EXPECT_TRUE(Contains(report, "Návratový kód: 1\r\nDo adresáře \"" + target + "\" nelze zapisovat  !")) << report;
 }
 
 TEST_F(InstallerE2e, SilentMissingPartChangesNothing) {
@@ -528,13 +529,13 @@ TEST_F(InstallerE2e, SilentMissingPartChangesNothing) {
   uint32_t state = 1;
   for (char& c : program) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
   WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", program);
-  guidriver::Process tool;
-  ASSERT_TRUE(tool.Start(kPkgTool, "--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2205 --out \"" +
-                                       OutFolder() + "\" --program-label Kelm --upgrade-label u --version-label v "
-                                       "--payload \"ZorvoWebUpdate.exe=\" --folder \"" + suite_ + "src\" --part-size 1000"));
-  DWORD code = 1;
-  ASSERT_TRUE(tool.Wait(kStepMs, &code));
-  ASSERT_EQ(code, 0u);
+  std::string output;
+  ASSERT_EQ(RunPackagingTool("--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2205 --out \"" + OutFolder() +
+                                 "\" --program-label Kelm --upgrade-label u --version-label v --payload "
+                                 "\"ZorvoWebUpdate.exe=\" --folder \"" + suite_ + "src\" --part-size 1000",
+                             suite_ + "tool.txt", output),
+            0u)
+      << output;
   ASSERT_TRUE(DeleteFileW(W(packageFolder_ + "UpgKelmUpdt2205.002").c_str()));
   exe_ = packageFolder_ + "UpgKelmUpdt2205.exe";
   const auto before = Listing(suite_ + "Prg\\");
