@@ -84,29 +84,24 @@ TEST_F(SilentInstallTest, WithoutDirTheProposedFolderIsTaken) {
 
 TEST_F(SilentInstallTest, RefusedTargetsChangeNothing) {
   if (!CanProbeDrives()) GTEST_SKIP() << "drives are probed natively only";
-  MakeFile(Root() + "Program Files\\Zorvo\\Kelm\\Prg\\Kelm.exe");  // proposed, but no Set\Kelm.dat beside it
-  const auto before = TreeWithoutReport();
-  const struct {
-    std::vector<std::string> arguments;
-    SilentExit exit;
-    std::string says;
-  } cases[] = {
-      {{"/SILENT"}, SilentExit::TargetRefused,
-       "Nesprávný údaj \"Umístění programu Kelm\" !\n\n" + Root() + "Program Files\\Zorvo\\Kelm\\Prg\\\n"},
-      {{"/SILENT", "/ROZDELIT"}, SilentExit::BadCommandLine, "Parametr /ROZDELIT nelze spojit s parametrem /SILENT  !\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
-    EXPECT_EQ(Run(c.arguments), c.exit);
-    EXPECT_EQ(TreeWithoutReport(), before);
-    const std::string report = Report(packageFolder_);
-    EXPECT_TRUE(Contains(report, "Návratový kód: " + std::to_string(static_cast<int>(c.exit)) + "\n" + c.says)) << report;
-    EXPECT_EQ(Report(suite_ + "Upgrade\\"), "<missing>");
-  }
-  platform::DeleteFileAt(Root() + "Program Files\\Zorvo\\Kelm\\Prg\\Kelm.exe");
-  platform::RemoveFolder(Root() + "Program Files\\Zorvo\\Kelm\\Prg\\");
   EXPECT_EQ(Run({"/SILENT"}), SilentExit::TargetRefused);
   EXPECT_TRUE(Contains(Report(packageFolder_), "Umístění programu Kelm nebylo nalezeno; zadejte je parametrem /DIR=  !"));
+
+  MakeFile(Root() + "Program Files\\Zorvo\\Kelm\\Prg\\Kelm.exe");  // proposed, but no Set\Kelm.dat beside it
+  const auto before = TreeWithoutReport();
+  EXPECT_EQ(Run({"/SILENT"}), SilentExit::TargetRefused);
+  EXPECT_EQ(TreeWithoutReport(), before);
+  const std::string report = Report(packageFolder_);
+  EXPECT_TRUE(Contains(report, "Návratový kód: 1\nNesprávný údaj \"Umístění programu Kelm\" !\n\n" + Root() +
+                               "Program Files\\Zorvo\\Kelm\\Prg\\\n")) << report;
+  EXPECT_EQ(Report(suite_ + "Upgrade\\"), "<missing>");
+}
+
+TEST_F(SilentInstallTest, SplitModeNeedsTheWindow) {
+  const auto before = TreeWithoutReport();
+  EXPECT_EQ(Run({"/SILENT", "/ROZDELIT", "/DIR=" + suite_ + "Prg\\"}), SilentExit::BadCommandLine);
+  EXPECT_EQ(TreeWithoutReport(), before);
+  EXPECT_TRUE(Contains(Report(packageFolder_), "Návratový kód: 5\nParametr /ROZDELIT nelze spojit s parametrem /SILENT  !\n"));
 }
 
 // A program folder with old files and a package whose third entry is damaged: the install ends at it,
@@ -160,6 +155,18 @@ TEST_F(SilentInstallTest, ArchiveThatCannotBeHadIsReported) {
     EXPECT_EQ(TreeWithoutReport(), before);
     EXPECT_TRUE(Contains(Report(suite_ + "Upgrade\\"), "Návratový kód: 3\n" + c.says));
   }
+}
+
+// A folder where the installation log belongs: the files stay installed, the exit code says the log is
+// missing.
+TEST_F(SilentInstallTest, InstallationLogThatCannotBeWritten) {
+  ASSERT_TRUE(platform::ForceFolders(suite_ + "Upgrade\\UpgKelmUpdtStatus.ini\\"));
+  EXPECT_EQ(Run({"/SILENT", "/DIR=" + suite_ + "Prg\\"}), SilentExit::LogNotWritten);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
+  const std::string report = Report(suite_ + "Upgrade\\");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 4\nInstalace byla ukončena.\nUnable to write to " + suite_ +
+                               "Prg\\..\\Upgrade\\UpgKelmUpdtStatus.ini")) << report;
+  EXPECT_TRUE(Contains(report, "Nainstalované soubory:\n" + suite_ + "Prg\\ZorvoWebUpdate.exe\n")) << report;
 }
 
 TEST_F(SilentInstallTest, InstallsFromParts) {
