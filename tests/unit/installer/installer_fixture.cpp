@@ -30,7 +30,6 @@ void InstallerTest::TearDown() {
 #ifndef _WIN32
   platform::ClearDriveMap();
 #endif
-  folder_.reset();
 }
 
 void InstallerTest::MapExtraDrive(char letter) {

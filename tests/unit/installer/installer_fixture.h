@@ -57,6 +57,7 @@ class InstallerTest : public ::testing::Test {
   FakeProgram program_;
 
  private:
+  // Goes with the fixture, after what derived fixtures hold in it (such as locked folders).
   std::unique_ptr<test::TempFolder> folder_;
   std::string root_;
 };
