@@ -1,10 +1,16 @@
 #include "installer/candidates.h"
 
+#include <exception>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace installer {
 namespace {
+// Base paths below a drive where the suite is looked for, in this order.
+constexpr const char* kSuiteBases[] = {"\\Program Files\\Zorvo\\Kelm\\", "\\ProgramData\\Zorvo\\Kelm\\",
+                                       "\\Programy\\Zorvo\\Kelm\\"};
+
 void InsertAtTop(std::vector<std::string>& list, const std::string& folder) { list.insert(list.begin(), folder); }
 
 // The value of the first line "name=value" whose name equals the key (case of a-z ignored).
@@ -51,6 +57,15 @@ void AddDataPathCandidate(const std::string& root, std::vector<std::string>& lis
   if (value.empty()) return;
   if (value.back() != '\\') value += '\\';
   if (platform::FileExists(value + "Upgrade\\PkgMover.exe")) InsertAtTop(list, value + "Upgrade\\");
+}
+
+std::vector<std::string> ProposedTargetFolders() {
+  std::vector<std::string> found;
+  try {
+    for (const char* base : kSuiteBases) AddCandidateFolders(base, found);
+  } catch (const std::exception&) {
+  }
+  return found;
 }
 
 std::string GetTempFolder() { return platform::SystemTempFolder(); }

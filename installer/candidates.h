@@ -18,6 +18,11 @@ void AddCandidateFolders(const std::string& base, std::vector<std::string>& list
 // that folder holds Upgrade\PkgMover.exe, <data folder>Upgrade\ goes to the top of the list.
 void AddDataPathCandidate(const std::string& root, std::vector<std::string>& list);
 
+// The suite's folders found by AddCandidateFolders for "\Program Files\Zorvo\Kelm\",
+// "\ProgramData\Zorvo\Kelm\" and "\Programy\Zorvo\Kelm\", in this order; the first is the one proposed. A
+// failure while probing ends the probing silently; what was found so far stays.
+std::vector<std::string> ProposedTargetFolders();
+
 // The system temporary folder, with its trailing backslash.
 std::string GetTempFolder();
 

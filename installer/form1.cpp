@@ -1,8 +1,5 @@
 #include "installer/form1.h"
 
-#include <exception>
-#include <vector>
-
 #include "installer/candidates.h"
 #include "installer/command_line.h"
 #include "installer/texts.h"
@@ -23,10 +20,6 @@ const Font kProgramFont{"Arial", 27, true, true, platform::ui::kNavy};
 const Font kLabelFont{"Arial", 15, true, true, platform::ui::kNavy};
 const Font kProcessingFont{"Arial", 19, false, false, platform::ui::kRed};
 const Font kButtonFont{"Arial", 11, true, false, platform::ui::kBlack};
-
-// Base paths below a drive where the suite is looked for, in this order.
-constexpr const char* kSuiteBases[] = {"\\Program Files\\Zorvo\\Kelm\\", "\\ProgramData\\Zorvo\\Kelm\\",
-                                       "\\Programy\\Zorvo\\Kelm\\"};
 }  // namespace
 
 TForm1::TForm1(const ProgramContext& program)
@@ -95,13 +88,7 @@ void TForm1::FormCreate() {
     ComboBoxUmisteni.AddItem(commandLine.Dir);
     DirFromCommandLine = true;
   } else {
-    std::vector<std::string> found;
-    // A failure while probing ends the probing silently; what was found so far stays.
-    try {
-      for (const char* base : kSuiteBases) AddCandidateFolders(base, found);
-    } catch (const std::exception&) {
-    }
-    for (const std::string& folder : found) ComboBoxUmisteni.AddItem(folder);
+    for (const std::string& folder : ProposedTargetFolders()) ComboBoxUmisteni.AddItem(folder);
   }
   ComboBoxUmisteni.SetItemIndex(-1);
   ComboBoxUmisteni.SetText(ComboBoxUmisteni.Count() > 0 ? ComboBoxUmisteni.Item(0) : std::string());

@@ -3,13 +3,14 @@
 //
 // Where its members live:
 //   form1.cpp         controls, FormCreate, FormShow, BitBtnEscClick, SpeedButton1Click (start-up)
-//   install_flow.cpp  BitBtnOKClick, WriteInstallStamp (the install)
+//   install_flow.cpp  BitBtnOKClick, WriteInstallStamp (the install, over the steps of install_steps.h)
 //   write_access.cpp  CheckWriteAccess (rights to the folders the install writes)
-//   split_mode.cpp    SplitArchive, JoinArchiveParts (parts)
+//   split_mode.cpp    SplitArchive (split mode)
 #include <cstdint>
 #include <string>
 
 #include "installer/configuration.h"
+#include "installer/install_target.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/flat_button.h"
 #include "platform/ui/glyph_button.h"
@@ -22,8 +23,6 @@ namespace installer {
 // Bitmap resources of the two buttons' pictures.
 inline constexpr int kInstallGlyph = 101;
 inline constexpr int kBackGlyph = 102;
-// Name of the temporary archive inside the chosen temporary folder.
-inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
 
 class TForm1 : public platform::ui::Window {
  public:
@@ -56,14 +55,11 @@ class TForm1 : public platform::ui::Window {
   void SpeedButton1Click();
 
   void SplitArchive();
-  bool JoinArchiveParts(const std::string& destination, const std::string& base);
   // False when the installation log could not be written (the error has been shown).
-  bool WriteInstallStamp(const std::string& target, bool inUpgradeFolder);
-  // The folder of the installation log for that target, or empty when the install writes no log.
-  std::string InstallLogFolder(const std::string& target, bool inUpgradeFolder) const;
+  bool WriteInstallStamp(const InstallTarget& target);
   // True when the target and the log's folder can take files; otherwise says which cannot, offers a
   // start with elevation where that could help (and closes the window once it started) and is false.
-  bool CheckWriteAccess(const std::string& target, bool inUpgradeFolder);
+  bool CheckWriteAccess(const InstallTarget& target);
 
  private:
   void EnterBusyState();

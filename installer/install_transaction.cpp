@@ -80,6 +80,13 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
   return complete;
 }
 
+std::vector<std::string> InstallTransaction::PlacedFiles() const {
+  std::vector<std::string> placed;
+  for (const PlacedFile& file : files_)
+    if (std::find(placed.begin(), placed.end(), file.target) == placed.end()) placed.push_back(file.target);
+  return placed;
+}
+
 void InstallTransaction::Finish() {
   for (const PlacedFile& file : files_) {
     if (file.kept.empty()) continue;

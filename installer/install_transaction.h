@@ -22,6 +22,8 @@ class InstallTransaction : public unzip::OutputJournal {
   };
   // Undoes the install, newest first. False when something could not be put back.
   bool RollBack(Unrestored& unrestored);
+  // The files the install has put in place so far, each once, in the order they were first placed.
+  std::vector<std::string> PlacedFiles() const;
   // Ends a completed install: the kept files are removed (one that cannot be, such as a running
   // program, stays under its temporary name).
   void Finish();

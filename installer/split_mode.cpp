@@ -1,4 +1,4 @@
-// Split mode (SplitArchive) and the join the install uses (JoinArchiveParts).
+// Split mode (SplitArchive): cutting "Zip.zip" beside the program into parts.
 #include <string>
 
 #include "installer/form1.h"
@@ -34,13 +34,6 @@ void TForm1::SplitArchive() {
     }
   }
   Close();
-}
-
-bool TForm1::JoinArchiveParts(const std::string& destination, const std::string& base) {
-  std::string errorText;
-  if (JoinParts(destination, base, PartCount, errorText)) return true;
-  MessageDlg(texts::kJoinFailed + errorText, DialogType::Error);
-  return false;
 }
 
 }  // namespace installer

@@ -53,4 +53,14 @@ inline constexpr char kPartCountNotPositive[] = "Počet částí je <= 0";
 inline constexpr char kPartMissingBegin[] = "Nebyla nalezena část číslo ";
 inline constexpr char kPartMissingEnd[] = " !";
 
+// The report of an unattended install (/SILENT); lines end in CR LF.
+inline constexpr char kReportPackage[] = "Instalace balíku ";
+inline constexpr char kReportTime[] = "Čas: ";
+inline constexpr char kReportTarget[] = "Umístění programu Kelm: ";
+inline constexpr char kReportExitCode[] = "Návratový kód: ";
+inline constexpr char kReportInstalledFiles[] = "Nainstalované soubory:";
+inline constexpr char kReportNoTarget[] =
+    "Umístění programu Kelm nebylo nalezeno; zadejte je parametrem /DIR=  !";
+inline constexpr char kReportSplitNeedsWindow[] = "Parametr /ROZDELIT nelze spojit s parametrem /SILENT  !";
+
 }  // namespace installer::texts

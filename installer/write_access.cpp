@@ -1,9 +1,8 @@
 // CheckWriteAccess: before anything is extracted, the install makes sure that it may write the target
 // folder and the folder of its log. Without elevation a suite under "Program Files" fails every entry,
 // one question each; one message naming the folder says it instead.
-#include <vector>
-
 #include "installer/form1.h"
+#include "installer/install_steps.h"
 #include "installer/texts.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -11,31 +10,27 @@
 
 namespace installer {
 
-bool TForm1::CheckWriteAccess(const std::string& target, bool inUpgradeFolder) {
-  std::vector<std::string> folders{target};
-  if (std::string log = InstallLogFolder(target, inUpgradeFolder); !log.empty()) folders.push_back(log);
-  for (const std::string& folder : folders) {
-    platform::SystemError error;
-    if (platform::CanWriteInFolder(folder, &error)) continue;
-    const std::string text = texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text;
-    if (!platform::CanRestartElevated()) {
-      platform::MessageDlg(text, platform::DialogType::Error);
-      return false;
-    }
-    const uint16_t answer =
-        platform::LocalMessageDlg(text + texts::kRestartElevatedQuestion, platform::DialogType::Warning,
-                                  platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
-                                  platform::mrYes);
-    if (answer != platform::mrYes) return false;
-    platform::SystemError startError;
-    if (platform::RestartElevated(&startError)) {
-      Close();
-    } else if (startError.code != platform::kErrorCancelled) {
-      platform::MessageDlg(texts::kRestartElevatedFailed + startError.text, platform::DialogType::Error);
-    }
+bool TForm1::CheckWriteAccess(const InstallTarget& target) {
+  std::string folder;
+  platform::SystemError error;
+  if (!FindUnwritableFolder(program_.ProgramFile(), target, folder, error)) return true;
+  const std::string text = texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text;
+  if (!platform::CanRestartElevated()) {
+    platform::MessageDlg(text, platform::DialogType::Error);
     return false;
   }
-  return true;
+  const uint16_t answer =
+      platform::LocalMessageDlg(text + texts::kRestartElevatedQuestion, platform::DialogType::Warning,
+                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
+                                platform::mrYes);
+  if (answer != platform::mrYes) return false;
+  platform::SystemError startError;
+  if (platform::RestartElevated(&startError)) {
+    Close();
+  } else if (startError.code != platform::kErrorCancelled) {
+    platform::MessageDlg(texts::kRestartElevatedFailed + startError.text, platform::DialogType::Error);
+  }
+  return false;
 }
 
 }  // namespace installer

@@ -13,17 +13,11 @@ cd "$root"
 scripts/bootstrap.sh
 . scripts/wine-env.sh
 
+# A display set by the person means a person at the screen.
 interactive=1
-started_xvfb=""
-if [ -z "${DISPLAY:-}" ]; then
-  interactive=0
-  export DISPLAY=:77
-  if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    started_xvfb=$!
-    for _ in $(seq 100); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
-  fi
-fi
+[ -n "${DISPLAY:-}" ] || interactive=0
+zorvo_ensure_display
+started_xvfb=$zorvo_started_xvfb
 started_wineserver=0
 if ! wineserver -k0 </dev/null >/dev/null 2>&1; then
   started_wineserver=1

@@ -26,9 +26,20 @@ stage() {
   else summary+=("FAIL  $name ($((SECONDS - start)) s)"); status=1; fi
 }
 
+# The tests start nginx and tinyproxy on loopback themselves; a machine without them fails, as do the
+# fixtures that would start them.
+servers_installed() {
+  local tool missing=0
+  for tool in nginx tinyproxy; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; missing=1; }
+  done
+  return $missing
+}
+
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j"$jobs"; }
 unit_tree() { build "$1" && (cd "build/$1" && ctest --output-on-failure -j"$2" "${@:3}"); }
 
+stage "nginx and tinyproxy for the tests" servers_installed
 stage "native" unit_tree native "$jobs"
 stage "asan" unit_tree asan "$jobs"
 # Wine tests share one prefix and one display: one at a time.

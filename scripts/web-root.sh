@@ -2,41 +2,28 @@
 # Starts (or stops) nginx on a loopback ephemeral port serving an empty update root, which its users
 # fill: the road of one update (scripts/demo.sh and the road's end-to-end test) publishes into it, the
 # search and download tests write one sub-folder per test. Writes <dir>/server.txt with the port, the
-# served folder (www=, a Linux path) and the access log. Where nginx cannot serve, the script fails;
-# with --skip-when-unavailable it writes a line "skip=<reason>" there instead, which makes tests skip.
+# served folder (www=, a Linux path) and the access log. Where nginx cannot serve, the script fails, and
+# so do the tests that need it.
 # With --tls the same root is also served over HTTPS (tls_port=) with a certificate for localhost and
 # 127.0.0.1 from a test authority made here (ca_pem=, and ca_der= for the Windows root store).
-# Usage: web-root.sh start|stop <dir> [--skip-when-unavailable] [--tls]
+# Usage: web-root.sh start|stop <dir> [--tls]
 set -u
-action=$1 dir=$2 skip="" tls=""
+action=$1 dir=$2 tls=""
 for option in "${@:3}"; do
   case $option in
-    --skip-when-unavailable) skip=$option ;;
     --tls) tls=$option ;;
+    *) echo "web-root: unknown option $option" >&2; exit 2 ;;
   esac
 done
 info=$dir/server.txt
 . "$(dirname "$0")/loopback.sh"
 
-unavailable() {
-  if [ "$skip" = --skip-when-unavailable ]; then
-    echo "skip=$1" > "$info"
-    exit 0
-  fi
-  echo "web-root: $1" >&2
-  loopback_stop "$dir"
-  exit 1
-}
+unavailable() { loopback_fail "$dir" "web-root: $1"; }
 
 if [ "$action" = stop ]; then loopback_stop "$dir"; exit 0; fi
-[ "$action" = start ] || { echo "usage: web-root.sh start|stop <dir> [--skip-when-unavailable] [--tls]" >&2; exit 2; }
+[ "$action" = start ] || { echo "usage: web-root.sh start|stop <dir> [--tls]" >&2; exit 2; }
 
-loopback_stop "$dir"
-mkdir -p "$dir"
-missing=$(loopback_missing_tool nginx python3)
-[ -z "$missing" ] || unavailable "$missing is not installed"
-
-loopback_make_root "$dir" web
+loopback_begin "$dir" web nginx python3
 mkdir -p "$root/www"
 chmod 777 "$root/www"
 port=$(loopback_free_port)

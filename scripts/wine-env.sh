@@ -7,11 +7,15 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zorvo}"
 export WINEARCH="${ZORVO_WINEARCH:-win64}" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 export LANG=cs_CZ.UTF-8 LC_ALL=cs_CZ.UTF-8
 
+# Without DISPLAY: display :77, with an Xvfb started there when no X server answers. The pid of an Xvfb
+# started here is left in zorvo_started_xvfb (empty otherwise) for a caller that stops it at its end.
 zorvo_ensure_display() {
+  zorvo_started_xvfb=""
   if [ -z "${DISPLAY:-}" ]; then
     export DISPLAY=:77
     if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
       setsid Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      zorvo_started_xvfb=$!
       for _ in $(seq 100); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
     fi
   fi

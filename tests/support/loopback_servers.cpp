@@ -1,6 +1,5 @@
 #include "tests/support/loopback_servers.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace test {
@@ -30,17 +29,6 @@ std::string LoopbackServers::Get(const std::string& key) const {
 
 std::string LoopbackServers::Served(const std::string& relative) const {
   return ReadNativeFile(Get("www") + "/" + relative);
-}
-
-std::string ReadNativeFile(const std::string& path) {
-#ifdef _WIN32
-  std::ifstream in(path.empty() || path[0] != '/' ? path : "Z:" + path, std::ios::binary);
-#else
-  std::ifstream in(path, std::ios::binary);
-#endif
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace test

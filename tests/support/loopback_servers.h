@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/test_files.h"
+
 namespace test {
 
 struct LoopbackServers {
@@ -16,8 +18,5 @@ struct LoopbackServers {
 
   std::map<std::string, std::string> info;
 };
-
-// A file by its Linux path (under Wine through the Z: drive); empty when it cannot be read.
-std::string ReadNativeFile(const std::string& path);
 
 }  // namespace test

@@ -1,6 +1,6 @@
 #include "tests/support/trusted_roots.h"
 
-#include "tests/support/loopback_servers.h"
+#include "tests/support/test_files.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -2,13 +2,15 @@
 // and F: pointing at fresh folders (with_drives.sh). Screenshots go to the build tree.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "guidriver.h"
 #include "tests/support/loopback_servers.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wine.h"
 #include "tools/pkgtool/zip_writer.h"
 
@@ -303,32 +305,8 @@ TEST_F(InstallerE2e, FailedEntryAnsweredNoWithEnter) {
   EXPECT_FALSE(Exists(suite_ + "Prg\\Second\\good.exe"));
 }
 
-// Every folder and file below the folder: relative name, size and an FNV-1a hash of the content.
-void ListTree(const std::string& folder, const std::string& relative, std::vector<std::string>& out) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(W(folder + relative + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = guidriver::Narrow(found.cFileName);
-    if (name == "." || name == "..") continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      out.push_back(relative + name + "\\");
-      ListTree(folder, relative + name + "\\", out);
-      continue;
-    }
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : ReadFile(folder + relative + name)) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    out.push_back(relative + name + " " + std::to_string(found.nFileSizeLow) + " " + std::to_string(hash));
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> out;
-  ListTree(folder, "", out);
-  std::sort(out.begin(), out.end());
-  return out;
-}
+// Every folder and file below the folder, with the files' content.
+std::map<std::string, std::string> Listing(const std::string& folder) { return test::FolderTree(std::filesystem::u8path(folder)); }
 
 // A program folder with old files, and a package made by the packaging tool whose third entry is damaged.
 class TransactionE2e : public InstallerE2e {
@@ -372,7 +350,7 @@ class TransactionE2e : public InstallerE2e {
 };
 
 TEST_F(TransactionE2e, AnsweredNoLeavesTheProgramFolderAsItWas) {
-  const std::vector<std::string> before = Listing(suite_ + "Prg\\");
+  const auto before = Listing(suite_ + "Prg\\");
   ASSERT_EQ(before.size(), 4u);
   EXPECT_EQ(InstallAnswering("Ne"),
             "Instalace nebyla dokončena !\r(počet chyb = 1)\rSložka programu byla vrácena do původního stavu.");
@@ -497,6 +475,84 @@ TEST_F(InstallerE2e, PackagingToolPublishesWholeOrNotAtAll) {
       << output;
   EXPECT_EQ(published(), "UpgKelmUpdt2203.exe UpgKelmUpdt2203.001 upgkelmupdt.ini ");
   EXPECT_EQ(IniValue(out + "upgkelmupdt.ini", "UpgKelmUpdt2203", "PocetPriloh"), "1");
+}
+
+// The unattended install: runs the program with /SILENT and the arguments; its exit code, or
+// STILL_ACTIVE when it did not end (a window or a question would keep it waiting).
+DWORD RunSilent(const std::string& exe, const std::string& arguments) {
+  guidriver::Process run;
+  if (!run.Start(exe, "/SILENT " + arguments)) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  if (!run.Wait(kStepMs, &code)) run.Kill();
+  return code;
+}
+
+// The report of an unattended install, read from code page 1250.
+std::string ReportText(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(MultiByteToWideChar(1250, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                  static_cast<int>(wide.size())));
+  return guidriver::Narrow(wide);
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(InstallerE2e, SilentInstallsThePackageIntoTheDirFolder) {
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 0u);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe").substr(0, 2), "MZ");
+  EXPECT_EQ(IniValue(suite_ + "Upgrade\\UpgKelmUpdtStatus.ini", "INSTALACE", "UpgKelmUpdt2201").size(), 16u);
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
+  const std::string report = ReportText(suite_ + "Upgrade\\UpgKelmUpdt2201Report.txt");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 0\r\nInstalace byla ukončena.\r\nNainstalované soubory:\r\n" + suite_ +
+                               "Prg\\ZorvoWebUpdate.exe\r\n")) << report;
+}
+
+// A target under "Program Files" without elevation (locked_folders.sh locks it): refused before anything
+// is extracted, with no question of elevation; the report lies beside the program.
+TEST_F(InstallerE2e, SilentRefusedTargetChangesNothing) {
+  test::LoopbackServers locked;
+  std::string whyNot;
+  if (!locked.Load(ZORVO_LOCKED_INFO, whyNot)) GTEST_SKIP() << whyNot;
+  const std::string target = WinePath(locked.Get("root")) + "\\locked\\Prg\\";
+  const auto before = Listing(target);
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + target + "\""), 1u);
+  EXPECT_EQ(Listing(target), before);
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
+  const std::string report = ReportText(packageFolder_ + "UpgKelmUpdt2201Report.txt");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 1\r\nDo adresáře \"" + target + "\" nelze zapisovat  !")) << report;
+}
+
+TEST_F(InstallerE2e, SilentMissingPartChangesNothing) {
+  // Bytes that do not compress, so that the archive needs several parts.
+  std::string program(5000, '\0');
+  uint32_t state = 1;
+  for (char& c : program) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", program);
+  std::string output;
+  ASSERT_EQ(RunPackagingTool("--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2205 --out \"" + OutFolder() +
+                                 "\" --program-label Kelm --upgrade-label u --version-label v --payload "
+                                 "\"ZorvoWebUpdate.exe=\" --folder \"" + suite_ + "src\" --part-size 1000",
+                             suite_ + "tool.txt", output),
+            0u)
+      << output;
+  ASSERT_TRUE(DeleteFileW(W(packageFolder_ + "UpgKelmUpdt2205.002").c_str()));
+  exe_ = packageFolder_ + "UpgKelmUpdt2205.exe";
+  const auto before = Listing(suite_ + "Prg\\");
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 3u);
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+  const std::string report = ReportText(suite_ + "Upgrade\\UpgKelmUpdt2205Report.txt");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 3\r\nChybí soubory  " + packageFolder_ + "UpgKelmUpdt2205.001  až  00")) << report;
+}
+
+TEST_F(TransactionE2e, SilentDamagedEntryPutsTheFolderBack) {
+  const auto before = Listing(suite_ + "Prg\\");
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 2u) << "STILL_ACTIVE (259): a question kept it waiting";
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+  EXPECT_EQ(IniValue(suite_ + "Upgrade\\UpgKelmUpdtStatus.ini", "INSTALACE", "UpgKelmUpdt2204"), "");
+  const std::string report = ReportText(suite_ + "Upgrade\\UpgKelmUpdt2204Report.txt");
+  EXPECT_NE(report.find("Návratový kód: 2\r\nChyba CRC ve zdrojovém zip souboru  !\r\n(zpracovává se three.exe)\r\n"),
+            std::string::npos) << report;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/main_form.h"
+#include "served_suite.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
@@ -27,67 +28,14 @@ using Names = std::vector<std::string>;
 
 constexpr char kFetchError[] = "Chyba při \"stažení\" souboru  ";
 
-// A Linux path as this program opens it (under Wine through the Z: drive).
-fs::path Linux(const std::string& path) {
-#ifdef _WIN32
-  return fs::path("Z:" + path);
-#else
-  return fs::path(path);
-#endif
-}
-
-class SearchDownloadTest : public ::testing::Test {
+class SearchDownloadTest : public ServedSuiteTest {
  protected:
-  void SetUp() override {
-    hl::Reset();
-    std::ifstream in("server/server.txt");
-    if (!in) GTEST_SKIP() << "server not started (run through ctest, fixture client_search_server)";
-    std::map<std::string, std::string> info;
-    for (std::string line; std::getline(in, line);)
-      if (size_t eq = line.find('='); eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
-    if (info.count("skip")) GTEST_SKIP() << info["skip"];
+  SearchDownloadTest() : ServedSuiteTest("") {}
 
-    name_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    accessLog_ = info["access_log"];
-    served_ = info["www"] + "/" + name_ + "/ftp/upgrade/";  // module "Mzdy" reads from ftp/upgrade/
-    fs::remove_all(Linux(info["www"] + "/" + name_));
-    fs::create_directories(Linux(served_));
-
-    local_ = fs::temp_directory_path() / ("zorvo_search_" + name_);
-    fs::remove_all(local_);
-    fs::create_directories(local_ / "Prg");
-    fs::create_directories(local_ / "Set");
-    std::string root = local_.string();
-    for (char& c : root)
-      if (c == '/') c = '\\';
-    programDir_ = root + "\\Prg\\";
-    upgradeDir_ = programDir_ + "..\\Upgrade\\";
-    platform::WriteWholeFile(programDir_ + "..\\Set\\ZorvoWebUpdate.ini",
-                             "[WebUpdate]\r\nRootUrl=http://127.0.0.1:" + info["port"] + "/" + name_ + "/\r\n");
-  }
-
-  void TearDown() override {
-    if (form_) form_->Destroy();
-    form_.reset();
-    hl::Reset();
-    fs::remove_all(local_);
-  }
-
-  void Serve(const std::string& file, const std::string& content) {
-    std::ofstream out(Linux(served_ + file), std::ios::binary);
-    out << content;
-  }
   // The client's own index with no packages, so that only the module's index matters.
   void ServeEmptyClientIndex() { Serve("upgkelmupdt.ini", "[UPGRADE]\r\n"); }
 
-  TMainForm& Start(const std::string& build) {
-    hl::SetCommandLine("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=" + build);
-    form_ = std::make_unique<TMainForm>(nullptr, 0);
-    form_->ProgramDir = programDir_;
-    form_->UpgradeDir = upgradeDir_;
-    form_->Show();
-    return *form_;
-  }
+  TMainForm& Start(const std::string& build) { return StartForm("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=" + build); }
 
   // An unattended run (/AUTO) of a window that is made but never shown.
   ExitCode RunUnattended(const std::string& arguments) {
@@ -125,7 +73,7 @@ class SearchDownloadTest : public ::testing::Test {
     Names paths;
     for (int attempt = 0; attempt < 100; ++attempt) {
       paths.clear();
-      std::ifstream in(Linux(accessLog_));
+      std::ifstream in(test::LinuxPath(server_.Get("access_log")));
       for (std::string line; std::getline(in, line);)
         if (size_t at = line.find(prefix); at != std::string::npos) {
           size_t begin = at + prefix.size();
@@ -153,15 +101,6 @@ class SearchDownloadTest : public ::testing::Test {
     });
   }
 
-  Names Texts() const {
-    Names texts;
-    for (const auto& d : hl::Dialogs()) texts.push_back(d.title + ": " + d.text);
-    return texts;
-  }
-
-  std::string name_, accessLog_, served_, programDir_, upgradeDir_;
-  fs::path local_;
-  std::unique_ptr<TMainForm> form_;
   std::function<void()> watch_;
 };
 
@@ -212,8 +151,8 @@ TEST_F(SearchDownloadTest, NothingListedInformsAndCloses) {
                         Case{"both indexes missing on the server", false, 2}}) {
     SCOPED_TRACE(c.name);
     hl::Reset();
-    fs::remove_all(Linux(served_));
-    fs::create_directories(Linux(served_));
+    fs::remove_all(test::LinuxPath(served_));
+    fs::create_directories(test::LinuxPath(served_));
     if (c.serveIndexes) {
       ServeEmptyClientIndex();
       Serve("upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy99\r\n[UpgKelmmzdy99]\r\nBuild=99.99.99.99\r\n");
@@ -252,8 +191,8 @@ TEST_F(SearchDownloadTest, NamesThatCouldLeaveTheUpgradeFolderAreNotListed) {
 
   ASSERT_TRUE(hl::Press(form.bnDownload));
   EXPECT_EQ(Requests(3), (Names{"upgkelmupdt.ini", "upgkelmmzdy.ini", "UpgKelmmzdy07.exe"}));
-  EXPECT_FALSE(fs::exists(local_ / "x"));
-  EXPECT_FALSE(fs::exists(local_ / "Upgrade" / "a"));
+  EXPECT_FALSE(fs::exists(local_->Path() / "x"));
+  EXPECT_FALSE(fs::exists(local_->Path() / "Upgrade" / "a"));
 }
 
 TEST_F(SearchDownloadTest, DownloadsTickedPackagesInOrderWithTheCounter) {

@@ -15,6 +15,7 @@
 #endif
 
 #include "client/main_form.h"
+#include "served_suite.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -32,14 +33,6 @@ using Names = std::vector<std::string>;
 constexpr char kPackage[] = "UpgKelmmzdy05";
 constexpr char kDone[] = "Informace: Stažení souborů bylo dokončeno.";
 
-fs::path Linux(const std::string& path) {
-#ifdef _WIN32
-  return fs::path("Z:" + path);
-#else
-  return fs::path(path);
-#endif
-}
-
 std::string Hex(const std::string& bytes) { return crypto::HexLower(crypto::Sha256(bytes)); }
 
 // The module index of one package with a program and one part, as the packaging tool writes it.
@@ -49,54 +42,18 @@ std::string HashedIndex(const std::string& exe, const std::string& part) {
          "\r\nSize.001=" + std::to_string(part.size()) + "\r\nSHA256.001=" + Hex(part) + "\r\n";
 }
 
-class TrustTest : public ::testing::Test {
+class TrustTest : public ServedSuiteTest {
  protected:
+  TrustTest() : ServedSuiteTest("Trust") {}
+
   void SetUp() override {
-    hl::Reset();
-    std::ifstream in("server/server.txt");
-    if (!in) GTEST_SKIP() << "server not started (run through ctest, fixture client_search_server)";
-    std::map<std::string, std::string> info;
-    for (std::string line; std::getline(in, line);)
-      if (size_t eq = line.find('='); eq != std::string::npos) info[line.substr(0, eq)] = line.substr(eq + 1);
-    if (info.count("skip")) GTEST_SKIP() << info["skip"];
-
-    name_ = std::string("Trust") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& c : name_)
-      if (c == '/') c = '_';
-    served_ = info["www"] + "/" + name_ + "/ftp/upgrade/";
-    fs::remove_all(Linux(info["www"] + "/" + name_));
-    fs::create_directories(Linux(served_));
-    rootUrl_ = "http://127.0.0.1:" + info["port"] + "/" + name_ + "/";
-
-    local_ = fs::temp_directory_path() / ("zorvo_trust_" + name_);
-    fs::remove_all(local_);
-    fs::create_directories(local_ / "Prg");
-    fs::create_directories(local_ / "Set");
-    std::string root = local_.string();
-    for (char& c : root)
-      if (c == '/') c = '\\';
-    programDir_ = root + "\\Prg\\";
-    upgradeDir_ = programDir_ + "..\\Upgrade\\";
+    ServedSuiteTest::SetUp();
+    if (HasFatalFailure()) return;
     packageDir_ = upgradeDir_ + kPackage + "\\";
-    Settings("");
     Serve("upgkelmupdt.ini", "[UPGRADE]\r\n");
   }
 
-  void TearDown() override {
-    if (form_) form_->Destroy();
-    form_.reset();
-    hl::Reset();
-    if (!local_.empty()) fs::remove_all(local_);
-  }
-
-  void Settings(const std::string& publicKey) {
-    platform::WriteWholeFile(programDir_ + "..\\Set\\ZorvoWebUpdate.ini",
-                             "[WebUpdate]\r\nRootUrl=" + rootUrl_ + "\r\nPublicKey=" + publicKey + "\r\n");
-  }
-  void Serve(const std::string& file, const std::string& content) {
-    std::ofstream out(Linux(served_ + file), std::ios::binary);
-    out << content;
-  }
+  void Settings(const std::string& publicKey) { WriteSettings("PublicKey=" + publicKey + "\r\n"); }
   void ServeSigned(const std::string& file, const std::string& content, const crypto::KeyPair& keys) {
     std::string signature, error;
     ASSERT_TRUE(crypto::Sign(keys.privateKey, content, signature, error)) << error;
@@ -112,11 +69,7 @@ class TrustTest : public ::testing::Test {
 
   // Searches as module Mzdy; when the package is listed, downloads it.
   TMainForm& SearchAndDownload() {
-    hl::SetCommandLine("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=00001.00000.00000.00000");
-    form_ = std::make_unique<TMainForm>(nullptr, 0);
-    form_->ProgramDir = programDir_;
-    form_->UpgradeDir = upgradeDir_;
-    form_->Show();
+    StartForm("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=00001.00000.00000.00000");
     EXPECT_TRUE(hl::Press(form_->btnVyhledat));
     if (form_->chlibxSeznamUpgr.Count() > 0) {
       EXPECT_TRUE(hl::Press(form_->bnDownload));
@@ -134,21 +87,13 @@ class TrustTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(PackageFolder())) {
       const std::string name = entry.path().filename().string();
       if (name == "UpgKelmmzdyStatus.ini") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+      files[name] = test::ReadFileBytes(entry.path());
     }
     return files;
   }
-  fs::path PackageFolder() const { return local_ / "Upgrade" / kPackage; }
-  Names Texts() const {
-    Names texts;
-    for (const auto& d : hl::Dialogs()) texts.push_back(d.title + ": " + d.text);
-    return texts;
-  }
+  fs::path PackageFolder() const { return local_->Path() / "Upgrade" / kPackage; }
 
-  std::string name_, served_, rootUrl_, programDir_, upgradeDir_, packageDir_;
-  fs::path local_;
-  std::unique_ptr<TMainForm> form_;
+  std::string packageDir_;
 };
 
 const std::string kExe = "MZ program of the package " + std::string(3000, 'x');
@@ -278,7 +223,7 @@ TEST_F(TrustTest, AnIndexWhoseSignatureDoesNotVerifyIsRefused) {
     if (form_) form_->Destroy();
     form_.reset();
     hl::Reset();
-    fs::remove_all(Linux(served_ + "upgkelmmzdy.ini.sig"));
+    fs::remove_all(test::LinuxPath(served_ + "upgkelmmzdy.ini.sig"));
     Settings(c.publicKey);
     ServeSigned("upgkelmupdt.ini", "[UPGRADE]\r\n", keys);
     c.serve();

@@ -660,7 +660,7 @@ class TransferRealServers : public TransferTest {
   void SetUp() override {
     TransferTest::SetUp();
     std::string whyNot;
-    if (!servers_.Load(ZORVO_SERVERS_INFO, whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(servers_.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
     form_->RootUrl = servers_.WebUrl();
   }
   test::LoopbackServers servers_;
@@ -867,7 +867,7 @@ class TransferHttps : public TransferTest {
   void SetUp() override {
     TransferTest::SetUp();
     std::string whyNot;
-    if (!servers_.Load(ZORVO_TLS_SERVERS_INFO, whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(servers_.Load(ZORVO_TLS_SERVERS_INFO, whyNot)) << whyNot;
     ASSERT_TRUE(test::TrustTestAuthority(servers_.Get("ca_der"), whyNot)) << whyNot;
     form_->HTTP.settings.tls.extraRootsFile = servers_.Get("ca_pem");
     form_->ModuleCode = "Cli";

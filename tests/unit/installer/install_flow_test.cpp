@@ -12,28 +12,8 @@
 namespace installer_test {
 namespace {
 
-const std::string kClient = "MZ client program bytes, repeated repeated repeated repeated";
-
-class InstallFlowTest : public InstallerTest {
+class InstallFlowTest : public SuiteTest {
  protected:
-  void SetUp() override {
-    InstallerTest::SetUp();
-    suite_ = Root() + "Kelm\\";
-    MakeFile(suite_ + "Prg\\Kelm.exe");
-    MakeFile(suite_ + "Set\\Kelm.dat");
-    packageFolder_ = suite_ + "Upgrade\\UpgKelmUpdt2201\\";
-    ConfigurePackage(packageFolder_ + "UpgKelmUpdt2201.exe", {FileEntry("ZorvoWebUpdate.exe", kClient)});
-  }
-
-  // Presses "&Instalovat" with the target typed in.
-  std::unique_ptr<installer::TForm1> Install(const std::string& target, const std::string& commandLine = "UpgradeSetup.exe") {
-    auto form = CreateForm(commandLine);
-    form->Show();
-    form->ComboBoxUmisteni.SetText(target);
-    EXPECT_TRUE(platform::headless::Press(form->BitBtnOK));
-    return form;
-  }
-
   // Only "Zpět" usable, the busy state left, the window open.
   static void ExpectEndedEarly(installer::TForm1& form) {
     EXPECT_FALSE(form.Closed());
@@ -47,8 +27,6 @@ class InstallFlowTest : public InstallerTest {
   std::string Stamp(const std::string& key) {
     return platform::IniFile(suite_ + "Upgrade\\UpgKelmUpdtStatus.ini").ReadString("INSTALACE", key, "");
   }
-
-  std::string suite_, packageFolder_;
 };
 
 TEST_F(InstallFlowTest, InstallsStampsAndCloses) {
@@ -56,7 +34,7 @@ TEST_F(InstallFlowTest, InstallsStampsAndCloses) {
   auto form = Install(suite_ + "Prg\\");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
   EXPECT_TRUE(form->Closed());
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClient);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
   // "dd.mm.yyyy hh:nn" under the package name, in the Upgrade folder beside the target.
   const std::string stamp = Stamp("UpgKelmUpdt2201");
@@ -133,7 +111,7 @@ TEST_F(InstallFlowTest, UpgradeFolderTakesEverythingAndGetsNoStamp) {
 }
 
 TEST_F(InstallFlowTest, OnlyUpgKelmPackagesAreStamped) {
-  ConfigurePackage(packageFolder_ + "Setup.exe", {FileEntry("ZorvoWebUpdate.exe", kClient)});
+  ConfigurePackage(packageFolder_ + "Setup.exe", {FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
   auto form = Install(suite_ + "Prg\\");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
   EXPECT_FALSE(platform::DirectoryExists(suite_ + "Upgrade\\Setup\\"));
@@ -293,7 +271,7 @@ TEST_F(InstallFlowTest, MissingPartEndsEarlyNamingTheFirstAndLast) {
 }
 
 TEST_F(InstallFlowTest, InstallsFromPartsBesideTheProgram) {
-  const std::string zip = zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", kClient + kClient + kClient)});
+  const std::string zip = zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", kClientProgram + kClientProgram + kClientProgram)});
   const std::string base = packageFolder_ + "UpgKelmUpdt2201";
   // Part 1 under <base>.zip, part 2 under its name with ".zip".
   MakeFile(base + ".zip", zip.substr(0, 40));
@@ -302,7 +280,7 @@ TEST_F(InstallFlowTest, InstallsFromPartsBesideTheProgram) {
   program_.strings[installer::kPartCountText] = "2";
   auto form = Install(suite_ + "Prg\\");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClient + kClient + kClient);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram + kClientProgram + kClientProgram);
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
 }
 

@@ -1,9 +1,6 @@
 #include "installer_fixture.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -13,30 +10,16 @@ namespace installer_test {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-namespace {
-std::string UniqueName() {
-  static int counter = 0;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string("inst_") + info->name() + "_" + std::to_string(++counter);
-}
-}  // namespace
-#endif
-
 void InstallerTest::SetUp() {
   platform::headless::Reset();
   platform::headless::ResetQueries();
+  folder_ = std::make_unique<test::TempFolder>("inst");
 #ifdef _WIN32
-  root_ = platform::SystemTempFolder() + UniqueName() + "\\";
-  ASSERT_TRUE(platform::ForceFolders(root_));
-  nativeRoot_ = root_;
+  root_ = folder_->WindowsPath();
 #else
-  std::string pattern = fs::temp_directory_path().string() + "/zorvo_inst_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  nativeRoot_ = pattern;
-  fs::create_directories(nativeRoot_ + "/c");
+  fs::create_directories(folder_->Path() / "c");
   platform::ClearDriveMap();
-  platform::MapDrive('C', nativeRoot_ + "/c");
+  platform::MapDrive('C', (folder_->Path() / "c").string());
   root_ = "C:\\";
 #endif
 }
@@ -44,12 +27,8 @@ void InstallerTest::SetUp() {
 void InstallerTest::TearDown() {
   platform::headless::Reset();
   platform::headless::ResetQueries();
-  std::error_code ignored;
-#ifdef _WIN32
-  fs::remove_all(fs::u8path(nativeRoot_), ignored);
-#else
+#ifndef _WIN32
   platform::ClearDriveMap();
-  fs::remove_all(nativeRoot_, ignored);
 #endif
 }
 
@@ -58,9 +37,9 @@ void InstallerTest::MapExtraDrive(char letter) {
   (void)letter;
   GTEST_SKIP() << "drive letters are mapped natively only; the end-to-end tests probe real drives under Wine";
 #else
-  const std::string folder = nativeRoot_ + "/" + letter;
+  const fs::path folder = folder_->Path() / std::string(1, letter);
   fs::create_directories(folder);
-  platform::MapDrive(letter, folder);
+  platform::MapDrive(letter, folder.string());
 #endif
 }
 
@@ -89,24 +68,7 @@ void InstallerTest::ConfigurePackage(const std::string& programFile, const std::
   program_.archive = zipwriter::BuildZip(entries);
 }
 
-std::map<std::string, std::string> InstallerTest::Tree() const {
-  std::map<std::string, std::string> tree;
-#ifdef _WIN32
-  const fs::path top = fs::u8path(nativeRoot_);
-#else
-  const fs::path top = nativeRoot_;
-#endif
-  for (const auto& item : fs::recursive_directory_iterator(top)) {
-    const std::string name = fs::relative(item.path(), top).generic_u8string();
-    if (item.is_directory()) {
-      tree[name] = "<folder>";
-    } else {
-      std::ifstream in(item.path(), std::ios::binary);
-      tree[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return tree;
-}
+std::map<std::string, std::string> InstallerTest::Tree() const { return test::FolderTree(folder_->Path()); }
 
 std::unique_ptr<installer::TForm1> InstallerTest::CreateForm(const std::string& commandLine) {
   platform::headless::SetCommandLine(commandLine);
@@ -117,6 +79,25 @@ std::vector<std::string> InstallerTest::DialogTexts() const {
   std::vector<std::string> texts;
   for (const auto& d : platform::headless::Dialogs()) texts.push_back(d.kind + "|" + d.title + "|" + d.text);
   return texts;
+}
+
+const std::string kClientProgram = "MZ client program bytes, repeated repeated repeated repeated";
+
+void SuiteTest::SetUp() {
+  InstallerTest::SetUp();
+  suite_ = Root() + "Kelm\\";
+  MakeFile(suite_ + "Prg\\Kelm.exe");
+  MakeFile(suite_ + "Set\\Kelm.dat");
+  packageFolder_ = suite_ + "Upgrade\\UpgKelmUpdt2201\\";
+  ConfigurePackage(packageFolder_ + "UpgKelmUpdt2201.exe", {FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
+}
+
+std::unique_ptr<installer::TForm1> SuiteTest::Install(const std::string& target, const std::string& commandLine) {
+  auto form = CreateForm(commandLine);
+  form->Show();
+  form->ComboBoxUmisteni.SetText(target);
+  EXPECT_TRUE(platform::headless::Press(form->BitBtnOK));
+  return form;
 }
 
 zipwriter::Entry FileEntry(const std::string& name, const std::string& data, bool deflate) {

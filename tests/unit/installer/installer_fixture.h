@@ -11,6 +11,7 @@
 
 #include "installer/configuration.h"
 #include "installer/form1.h"
+#include "tests/support/test_files.h"
 #include "tools/pkgtool/zip_writer.h"
 
 namespace installer_test {
@@ -56,8 +57,24 @@ class InstallerTest : public ::testing::Test {
   FakeProgram program_;
 
  private:
+  // Goes with the fixture, after what derived fixtures hold in it (such as locked folders).
+  std::unique_ptr<test::TempFolder> folder_;
   std::string root_;
-  std::string nativeRoot_;
+};
+
+// The bytes of the client program in the packages the tests make.
+extern const std::string kClientProgram;
+
+// A suite in Root()\Kelm\ (Prg\Kelm.exe, Set\Kelm.dat) and the client's package
+// Upgrade\UpgKelmUpdt2201\UpgKelmUpdt2201.exe carrying kClientProgram.
+class SuiteTest : public InstallerTest {
+ protected:
+  void SetUp() override;
+
+  // Opens the window, types the target and presses "&Instalovat".
+  std::unique_ptr<installer::TForm1> Install(const std::string& target, const std::string& commandLine = "UpgradeSetup.exe");
+
+  std::string suite_, packageFolder_;
 };
 
 zipwriter::Entry FileEntry(const std::string& name, const std::string& data, bool deflate = true);

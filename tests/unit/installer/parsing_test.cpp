@@ -14,6 +14,7 @@ TEST(InstallerCommandLine, SwitchesAsTheRulesSay) {
     std::vector<std::string> arguments;
     bool split;
     std::string dir;
+    bool silent = false;
   } cases[] = {
       {{}, false, ""},
       {{"/dir=C:\\Program|Files\\Zorvo\\Kelm\\Prg\\"}, false, "C:\\Program Files\\Zorvo\\Kelm\\Prg\\"},
@@ -27,12 +28,17 @@ TEST(InstallerCommandLine, SwitchesAsTheRulesSay) {
       {{"x/ROZDELITy"}, true, ""},                                    // anywhere in the argument
       {{"/ROZDELIT", "/DIR=C:\\a\\"}, true, "C:\\a\\"},               // an earlier one counts too
       {{"/ROZDELI"}, false, ""},
+      {{"/silent", "/DIR=C:\\a\\"}, false, "C:\\a\\", true},
+      {{"/DIR=C:\\a\\", "/SILENT"}, false, "C:\\a\\", true},
+      {{"/SILENTLY"}, false, "", false},                             // the whole argument
+      {{"x/SILENT"}, false, "", false},
   };
   for (const auto& c : cases) {
     const auto parsed = ParseInstallerCommandLine(c.arguments);
     const std::string label = c.arguments.empty() ? "(none)" : c.arguments.front();
     EXPECT_EQ(parsed.SplitMode, c.split) << label;
     EXPECT_EQ(parsed.Dir, c.dir) << label;
+    EXPECT_EQ(parsed.Silent, c.silent) << label;
   }
 }
 

@@ -1,10 +1,9 @@
 // The packaging tool's server index update: the package is listed once, its keys set, the rest kept.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "tests/support/test_files.h"
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/server_index.h"
 
@@ -42,11 +41,8 @@ TEST(ServerIndex, FileCheckKeysGoIntoThePackageSection) {
 }
 
 TEST(ServerIndex, KeyFileSignsIndexesThatItsPublicKeyVerifies) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "zorvo_pkgtool_keys";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const std::string keyFile = (folder / "release.key").string();
+  const test::TempFolder folder("pkgtool_keys");
+  const std::string keyFile = (folder.Path() / "release.key").string();
   std::string publicText, error, privateKey, signatureFile;
   ASSERT_TRUE(pkgtool::MakeKeyFile(keyFile, publicText, error)) << error;
   std::string publicKey, signature;
@@ -65,7 +61,6 @@ TEST(ServerIndex, KeyFileSignsIndexesThatItsPublicKeyVerifies) {
 
   platform::WriteWholeFile(keyFile, "not a key\r\n");
   EXPECT_FALSE(pkgtool::ReadPrivateKeyFile(keyFile, privateKey, error));
-  fs::remove_all(folder);
 }
 
 // The client reads the last section of a name and the last copy of a key in it: those are the ones changed.

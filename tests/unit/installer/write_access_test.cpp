@@ -14,31 +14,12 @@ namespace {
 
 namespace hl = platform::headless;
 
-const std::string kClient = "MZ client program bytes";
-
-class WriteAccessTest : public InstallerTest {
+class WriteAccessTest : public SuiteTest {
  protected:
-  void SetUp() override {
-    InstallerTest::SetUp();
-    suite_ = Root() + "Kelm\\";
-    MakeFile(suite_ + "Prg\\Kelm.exe");
-    MakeFile(suite_ + "Set\\Kelm.dat");
-    packageFolder_ = suite_ + "Upgrade\\UpgKelmUpdt2201\\";
-    ConfigurePackage(packageFolder_ + "UpgKelmUpdt2201.exe", {FileEntry("ZorvoWebUpdate.exe", kClient)});
-  }
-
   // Locks the folder for the rest of the test, or skips it where folders cannot be locked.
   void Lock(const std::string& folder) {
     std::string whyNot;
     if (!locks_.emplace_back(std::make_unique<test::LockedFolder>())->Lock(folder, whyNot)) GTEST_SKIP() << whyNot;
-  }
-
-  std::unique_ptr<installer::TForm1> Install(const std::string& target, const std::string& commandLine = "UpgradeSetup.exe") {
-    auto form = CreateForm(commandLine);
-    form->Show();
-    form->ComboBoxUmisteni.SetText(target);
-    EXPECT_TRUE(hl::Press(form->BitBtnOK));
-    return form;
   }
 
   // Nothing began: the window waits for another try, nothing was written.
@@ -51,7 +32,6 @@ class WriteAccessTest : public InstallerTest {
     EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
   }
 
-  std::string suite_, packageFolder_;
   std::vector<std::unique_ptr<test::LockedFolder>> locks_;
 };
 
@@ -76,17 +56,17 @@ TEST_F(WriteAccessTest, TargetOrLogFolderWithoutRightsStopsBeforeAnything) {
   hl::Reset();
   auto form = Install(suite_ + "Prg");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClient);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
 }
 
 // A package that writes no installation log does not need the Upgrade folder.
 TEST_F(WriteAccessTest, PackageWithoutLogIgnoresTheUpgradeFolder) {
-  ConfigurePackage(packageFolder_ + "Setup.exe", {FileEntry("ZorvoWebUpdate.exe", kClient)});
+  ConfigurePackage(packageFolder_ + "Setup.exe", {FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
   Lock(suite_ + "Upgrade\\");
   if (IsSkipped()) return;
   auto form = Install(suite_ + "Prg\\");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClient);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
 }
 
 TEST_F(WriteAccessTest, ElevationIsOfferedWithTheSameCommandLine) {

@@ -14,7 +14,7 @@ class RealServers : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string whyNot;
-    if (!servers_.Load("servers/servers.txt", whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(servers_.Load("servers/servers.txt", whyNot)) << whyNot;
     info_ = servers_.info;
     base_ = servers_.WebUrl();
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts (or stops) the real servers of the HTTP client tests on loopback: nginx serving an update
 # root with one Basic-protected folder, and tinyproxy in front of it. Ports are ephemeral. The test
-# reads <dir>/servers.txt; a line "skip=<reason>" there makes it skip.
+# reads <dir>/servers.txt; when a server cannot start, the script fails and so do the tests.
 # Usage: servers.sh start|stop <dir>
 set -u
 action=$1 dir=$2
@@ -10,12 +10,7 @@ info=$dir/servers.txt
 
 if [ "$action" = stop ]; then loopback_stop "$dir"; exit 0; fi
 
-loopback_stop "$dir"
-mkdir -p "$dir"
-missing=$(loopback_missing_tool nginx tinyproxy openssl python3)
-if [ -n "$missing" ]; then echo "skip=$missing is not installed" > "$info"; exit 0; fi
-
-loopback_make_root "$dir" net
+loopback_begin "$dir" net nginx tinyproxy openssl python3
 www=$root/www
 mkdir -p "$www/ftp/upgrade" "$www/private" "$www/scratch"
 printf '[UPGRADE]\r\nPocet=1\r\n' > "$www/UpgKelmUpdt.ini"
@@ -28,9 +23,7 @@ printf 'balik 2501' > "$www/ftp/upgrade/UpgKelmwage2501"$'\xec\x9a\xe8\xf8'".exe
 chmod -R a+rX "$www"
 # Files the resume tests write and change between two transfers.
 chmod 777 "$www/scratch"
-# nginx refuses an empty user name, so this folder has one; the password is what the test sets.
-printf 'zorvo:%s\n' "$(openssl passwd -apr1 P)" > "$root/htpasswd"
-chmod 644 "$root/htpasswd"
+loopback_htpasswd
 
 web_port=$(loopback_free_port)
 proxy_port=$(loopback_free_port)
@@ -51,22 +44,9 @@ loopback_start_nginx "$dir" "$web_port" "$www" "
     location /private/ {
       auth_basic \"upgrade\";
       auth_basic_user_file $root/htpasswd;
-    }" || { echo "skip=nginx did not start: $(cat "$root/logs/start.log")" > "$info"; exit 1; }
+    }" || loopback_fail "$dir" "nginx did not start: $(cat "$root/logs/start.log")"
+loopback_start_tinyproxy "$dir" "$proxy_port" Info
 
-chmod 777 "$root/logs"
-cat > "$root/tinyproxy.conf" <<CONF
-User nobody
-Group nogroup
-Port $proxy_port
-Listen 127.0.0.1
-Timeout 60
-LogFile "$root/logs/tinyproxy.log"
-LogLevel Info
-MaxClients 20
-Allow 127.0.0.1
-CONF
-setsid tinyproxy -d -c "$root/tinyproxy.conf" </dev/null >"$root/logs/tinyproxy.out" 2>&1 &
-echo $! > "$dir/tinyproxy.pid"
 # A second one that asks for a user name and password (407 with a Basic challenge).
 sed -e "s/^Port .*/Port $auth_proxy_port/" -e "s|tinyproxy.log|tinyproxy-auth.log|" "$root/tinyproxy.conf" \
   > "$root/tinyproxy-auth.conf"
@@ -74,9 +54,11 @@ echo 'BasicAuth zorvo tajneheslo' >> "$root/tinyproxy-auth.conf"
 setsid tinyproxy -d -c "$root/tinyproxy-auth.conf" </dev/null >"$root/logs/tinyproxy-auth.out" 2>&1 &
 echo $! > "$dir/tinyproxy-auth.pid"
 
-loopback_wait_answers "$web_port" /UpgKelmUpdt.ini || { echo "nginx does not answer" >&2; exit 1; }
-loopback_wait_answers "$proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" || { echo "tinyproxy does not answer" >&2; cat "$root/logs/tinyproxy.out" >&2; exit 1; }
-loopback_wait_answers "$auth_proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" || { echo "tinyproxy with BasicAuth does not answer" >&2; cat "$root/logs/tinyproxy-auth.out" >&2; exit 1; }
+loopback_wait_answers "$web_port" /UpgKelmUpdt.ini || loopback_fail "$dir" "nginx does not answer"
+loopback_wait_answers "$proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" ||
+  loopback_fail "$dir" "tinyproxy does not answer: $(cat "$root/logs/tinyproxy.out")"
+loopback_wait_answers "$auth_proxy_port" "http://127.0.0.1:$web_port/UpgKelmUpdt.ini" ||
+  loopback_fail "$dir" "tinyproxy with BasicAuth does not answer: $(cat "$root/logs/tinyproxy-auth.out")"
 
 cat > "$info" <<INFO
 web_port=$web_port

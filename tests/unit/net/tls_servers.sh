@@ -2,8 +2,8 @@
 # Starts (or stops) the HTTPS servers of the TLS tests on loopback: a test certificate authority made
 # here with OpenSSL, nginx serving one update root over TLS with a good certificate, one from an unknown
 # authority, one for another name and an expired one, a plain-HTTP server that redirects to the good
-# one, and tinyproxy for CONNECT tunnels. Ports are ephemeral. The test reads <dir>/servers.txt; a line
-# "skip=<reason>" there makes it skip.
+# one, and tinyproxy for CONNECT tunnels. Ports are ephemeral. The test reads <dir>/servers.txt; when a
+# server cannot start, the script fails and so do the tests.
 # Usage: tls_servers.sh start|stop <dir>
 set -u
 action=$1 dir=$2
@@ -12,12 +12,7 @@ info=$dir/servers.txt
 
 if [ "$action" = stop ]; then loopback_stop "$dir"; exit 0; fi
 
-loopback_stop "$dir"
-mkdir -p "$dir"
-missing=$(loopback_missing_tool nginx tinyproxy openssl python3)
-if [ -n "$missing" ]; then echo "skip=$missing is not installed" > "$info"; exit 0; fi
-
-loopback_make_root "$dir" tls
+loopback_begin "$dir" tls nginx tinyproxy openssl python3
 www=$root/www pki=$root/pki
 mkdir -p "$www/private" "$pki"
 printf '[UPGRADE]\r\nPocet=1\r\n' > "$www/UpgKelmUpdt.ini"
@@ -25,10 +20,9 @@ head -c 3000000 /dev/urandom > "$www/Mzdy0101.exe"
 head -c 40000000 /dev/zero > "$www/big.bin"
 printf 'tajne' > "$www/private/secret.txt"
 chmod -R a+rX "$www"
-printf 'zorvo:%s\n' "$(openssl passwd -apr1 P)" > "$root/htpasswd"
-chmod 644 "$root/htpasswd"
+loopback_htpasswd
 
-fail() { echo "skip=$1" > "$info"; echo "$1" >&2; exit 1; }
+fail() { loopback_fail "$dir" "$1"; }
 
 . "$(dirname "$0")/../../../scripts/test-pki.sh"
 pki_make_ca "$pki" ca "Zorvo Test CA" || fail "openssl could not make the test authority"
@@ -69,43 +63,18 @@ tls_server() {
 CONF
 }
 
-cat > "$root/nginx.conf" <<CONF
-pid $dir/nginx.pid;
-error_log $root/logs/error.log;
-worker_processes 1;
-events { worker_connections 64; }
-http {
-  access_log $root/logs/access.log;
-  client_body_temp_path $root/logs;
-  default_type application/octet-stream;
-  server {
+loopback_start_nginx_servers "$dir" "  server {
     listen 127.0.0.1:$web_port;
     root $www;
     location = /to-https { return 301 https://localhost:${tls_port[good]}/UpgKelmUpdt.ini; }
     location = /check {
-      if (\$cookie_sid = s1) { return 200 "cookie sent"; }
-      return 200 "no cookie";
+      if (\$cookie_sid = s1) { return 200 \"cookie sent\"; }
+      return 200 \"no cookie\";
     }
   }
-$(for name in good untrusted wrongname expired; do tls_server "$name"; done)
-}
-CONF
-nginx -p "$root" -c "$root/nginx.conf" 2>"$root/logs/start.log" || fail "nginx did not start: $(cat "$root/logs/start.log")"
-
-chmod 777 "$root/logs"
-cat > "$root/tinyproxy.conf" <<CONF
-User nobody
-Group nogroup
-Port $proxy_port
-Listen 127.0.0.1
-Timeout 60
-LogFile "$root/logs/tinyproxy.log"
-LogLevel Connect
-MaxClients 20
-Allow 127.0.0.1
-CONF
-setsid tinyproxy -d -c "$root/tinyproxy.conf" </dev/null >"$root/logs/tinyproxy.out" 2>&1 &
-echo $! > "$dir/tinyproxy.pid"
+$(for name in good untrusted wrongname expired; do tls_server "$name"; done)" ||
+  fail "nginx did not start: $(cat "$root/logs/start.log")"
+loopback_start_tinyproxy "$dir" "$proxy_port" Connect
 
 loopback_wait_answers "$web_port" /UpgKelmUpdt.ini || fail "nginx does not answer"
 for name in good untrusted wrongname expired; do loopback_wait_open "${tls_port[$name]}" || fail "nginx does not listen for $name"; done

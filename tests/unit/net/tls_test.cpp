@@ -18,7 +18,7 @@ class Https : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string whyNot;
-    if (!servers_.Load("tls_servers/servers.txt", whyNot)) GTEST_SKIP() << whyNot;
+    ASSERT_TRUE(servers_.Load("tls_servers/servers.txt", whyNot)) << whyNot;
     ASSERT_TRUE(test::TrustTestAuthority(servers_.Get("ca_der"), whyNot)) << whyNot;
     client_.settings.tls.extraRootsFile = servers_.Get("ca_pem");
   }

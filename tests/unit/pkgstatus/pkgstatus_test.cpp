@@ -4,27 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "platform/files.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/test_files.h"
 
 namespace pkgstatus {
 namespace {
 
 class PackageFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zorvo_pkgstatus_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    upgradeDir_ = dir_.string() + "/";
-    for (char& c : upgradeDir_)
-      if (c == '/') c = '\\';
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { upgradeDir_ = folder_.WindowsPath(); }
 
   std::string Content(const std::string& path) {
     std::string content;
@@ -32,7 +20,7 @@ class PackageFilesTest : public ::testing::Test {
     return content;
   }
 
-  fs::path dir_;
+  test::TempFolder folder_{"pkgstatus"};
   std::string upgradeDir_;  // Windows path text with its trailing backslash
 };
 

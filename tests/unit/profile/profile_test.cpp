@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using platform::IniFile;
@@ -16,23 +16,11 @@ namespace {
 
 const std::string kFixtures = ZORVO_SOURCE_DIR "/tests/unit/profile/fixtures/";
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::ReadFileBytes;
 
 class ProfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zorvo_profile_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { dir_ = folder_.Path(); }
 
   // A copy of a fixture in the test's folder, as a path text for IniFile.
   std::string Copy(const std::string& fixture) {
@@ -41,6 +29,7 @@ class ProfileTest : public ::testing::Test {
   }
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
+  test::TempFolder folder_{"profile"};
   fs::path dir_;
 };
 
@@ -93,7 +82,7 @@ TEST_F(ProfileTest, WritesAndEraseCreateTheFileAndReadBack) {
   WriteSample(ini);
   ExpectSample(ini);
   // Czech text is stored in code page 1250, as the other programs read it.
-  std::string bytes = ReadBytes(PathOf("new.ini"));
+  std::string bytes = ReadFileBytes(PathOf("new.ini"));
   EXPECT_NE(bytes.find("\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"), std::string::npos) << bytes;
   if (const char* dump = std::getenv("ZORVO_PROFILE_DUMP")) fs::copy_file(PathOf("new.ini"), dump, fs::copy_options::overwrite_existing);
 }
@@ -133,32 +122,32 @@ TEST_F(ProfileTest, WriteIntoMissingFolderFailsNamingTheFile) {
 // whole file, so these byte checks hold for the native backend only.
 TEST_F(ProfileTest, NativeWritesKeepOtherBytes) {
   std::string path = Copy("sample.ini");
-  std::string before = ReadBytes(path);
+  std::string before = ReadFileBytes(path);
   IniFile ini(path);
 
   ASSERT_TRUE(ini.WriteString("proxy", "PORT", "3128"));  // replaces the value, keeps the key's spelling
   std::string expected = before;
   expected.replace(expected.find("Port=8080"), 9, "Port=3128");
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.WriteString("Proxy", "Novy", "a"));  // new key after the section's last line
   expected.insert(expected.find("\r\n\r\n[popis]") + 2, "Novy=a\r\n");
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.WriteString("Dalsi", "K", "v"));  // new section at the end
   expected += "[Dalsi]\r\nK=v\r\n";
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.EraseSection("POPIS"));
   size_t from = expected.find("[popis]");
   expected.erase(from, expected.find("[INSTALACE]") - from);
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST_F(ProfileTest, NativeWriterMatchesItsFixture) {
   IniFile ini(PathOf("new.ini"));
   WriteSample(ini);
-  EXPECT_EQ(ReadBytes(PathOf("new.ini")), ReadBytes(kFixtures + "written_native.ini"));
+  EXPECT_EQ(ReadFileBytes(PathOf("new.ini")), ReadFileBytes(kFixtures + "written_native.ini"));
 }
 
 TEST_F(ProfileTest, NativeAddsLineEndToLastLineWithoutOne) {
@@ -167,6 +156,6 @@ TEST_F(ProfileTest, NativeAddsLineEndToLastLineWithoutOne) {
   IniFile ini(path);
   ASSERT_TRUE(ini.WriteString("A", "y", "2"));
   ASSERT_TRUE(ini.WriteString("B", "z", "3"));
-  EXPECT_EQ(ReadBytes(path), "[A]\nx=1\ny=2\n[B]\nz=3\n");
+  EXPECT_EQ(ReadFileBytes(path), "[A]\nx=1\ny=2\n[B]\nz=3\n");
 }
 #endif

@@ -1,0 +1,57 @@
+#pragma once
+// The steps of an install that the window and the unattended run share: the folders it writes and
+// whether it may, the temporary archive, the payload's extraction and the installation log. They show
+// nothing; the caller reports.
+#include <cstdint>
+#include <string>
+
+#include "installer/configuration.h"
+#include "installer/install_target.h"
+#include "installer/install_transaction.h"
+#include "platform/files.h"
+#include "unzip/extract_archive.h"
+
+namespace installer {
+
+// The package name of the installer's program file: its file name up to the first ".", trimmed.
+std::string PackageNameOf(const std::string& programFile);
+// The folder of the installation log for an install into target (target + "..\Upgrade\"), or empty
+// when the install writes none: an Upgrade folder as the target, or a package whose index name does not
+// begin with "UpgKelm".
+std::string InstallLogFolder(const std::string& programFile, const InstallTarget& target);
+
+// The first of the target and the log's folder that cannot take files; false when both can.
+bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,
+                          platform::SystemError& error);
+
+// Name of the temporary archive inside the chosen temporary folder.
+inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
+
+// The program file's full path less its last four characters (the ".exe"): where its parts lie.
+std::string PartBaseOf(const std::string& programFile);
+
+enum class ArchiveResult { Ready, MissingPart, JoinFailed, NoResource, WriteFailed };
+// Makes tempArchive (an earlier one is deleted first): joined from the parts beside the program when
+// partCount is 1 or more, else written from the embedded archive. detail: the part base for
+// MissingPart, the join's error text for JoinFailed, the system's text for WriteFailed.
+ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
+                             std::string& detail);
+
+// Extracts the payload list's entries (every entry into the target when the list is empty); an Upgrade
+// folder as the target takes every entry itself, whatever its sub-folder. stop and errorCount as
+// ExtractArchive, which is called once per list entry until stop is set. Throws unzip::ArchiveError for
+// a file that is no ZIP archive or whose directory is damaged.
+void ExtractPayload(const std::string& archive, const std::string& payloadList, const InstallTarget& target,
+                    bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
+                    InstallTransaction& transaction);
+
+// Undoes an incomplete install; the sentence for the final report that says how that went.
+std::string UndoInstall(InstallTransaction& transaction);
+
+// Writes the installation log's entry for the package (when the install writes one). folderFailed
+// tells that the log's folder could not be made (the entry is tried all the same); false with the log's
+// path when the entry could not be written.
+bool StampInstallation(const std::string& programFile, const InstallTarget& target, bool& folderFailed,
+                       std::string& logPath);
+
+}  // namespace installer

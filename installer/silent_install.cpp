@@ -1,0 +1,148 @@
+#include "installer/silent_install.h"
+
+#include <exception>
+#include <vector>
+
+#include "installer/candidates.h"
+#include "installer/file_errors.h"
+#include "installer/install_steps.h"
+#include "installer/install_target.h"
+#include "installer/install_transaction.h"
+#include "installer/texts.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "unzip/messages_cs.h"
+#include "upgrade_layout/pkgstatus.h"
+
+namespace installer {
+namespace {
+
+// Thrown from the engine's failure observer: an unattended install asks nobody and ends at the first
+// failed entry, before the engine would ask whether to go on.
+struct EntryFailed {
+  std::string text;
+};
+
+struct Outcome {
+  SilentExit exit = SilentExit::Installed;
+  std::string text;  // the message the window would have shown; "\r" separates its lines
+};
+
+class SilentRun {
+ public:
+  SilentRun(const ProgramContext& program, const InstallerCommandLine& commandLine)
+      : program_(program), commandLine_(commandLine) {}
+
+  Outcome Install() {
+    if (commandLine_.SplitMode) return {SilentExit::BadCommandLine, texts::kReportSplitNeedsWindow};
+    const bool fromDir = !commandLine_.Dir.empty();
+    std::string typed = commandLine_.Dir;
+    if (!fromDir) {
+      const std::vector<std::string> proposed = ProposedTargetFolders();
+      if (proposed.empty()) return {SilentExit::TargetRefused, texts::kReportNoTarget};
+      typed = proposed.front();
+    }
+    target_ = CheckInstallTarget(typed, program_.String(kProgramLabel), fromDir);
+    if (!target_.Accepted) return {SilentExit::TargetRefused, texts::kWrongTarget + target_.Folder};
+    std::string folder;
+    platform::SystemError error;
+    if (FindUnwritableFolder(program_.ProgramFile(), target_, folder, error))
+      return {SilentExit::TargetRefused, texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text};
+    writable_ = true;
+
+    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + kTempArchiveName;
+    int partCount = 0;
+    if (!platform::TryParseInt(program_.String(kPartCountText), partCount)) partCount = 0;
+    Outcome outcome = ProduceAndExtract(tempArchive, partCount);
+    if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
+    if (outcome.exit != SilentExit::Installed) return outcome;
+
+    bool folderFailed = false;
+    std::string logPath;
+    if (!StampInstallation(program_.ProgramFile(), target_, folderFailed, logPath))
+      return {SilentExit::LogNotWritten, texts::kCompleted + std::string("\r") + IniWriteErrorText(logPath)};
+    return {SilentExit::Installed, texts::kCompleted};
+  }
+
+  void WriteReport(const Outcome& outcome) const {
+    std::string text = texts::kReportPackage + PackageNameOf(program_.ProgramFile()) + " (" +
+                       program_.String(kProgramLabel) + ", " + program_.String(kUpgradeLabel) + ", " +
+                       program_.String(kVersionLabel) + ")\r" + texts::kReportTime +
+                       pkgstatus::InstallationTimeText(platform::Now()) + "\r" + texts::kReportTarget +
+                       target_.Folder + "\r" + texts::kReportExitCode +
+                       std::to_string(static_cast<int>(outcome.exit)) + "\r" + outcome.text + "\r";
+    if (!installed_.empty()) {
+      text += std::string(texts::kReportInstalledFiles) + "\r";
+      for (const std::string& file : installed_) text += file + "\r";
+    }
+    std::string lines;
+    for (char c : text) lines += c == '\r' ? std::string("\r\n") : std::string(1, c);
+    const std::string programFile = program_.ProgramFile();
+    const std::string name = SilentReportName(programFile);
+    std::vector<std::string> folders;
+    if (writable_) {
+      if (std::string log = InstallLogFolder(programFile, target_); !log.empty()) folders.push_back(log);
+    }
+    folders.push_back(programFile.substr(0, programFile.find_last_of('\\') + 1));
+    for (const std::string& folder : folders)
+      if (platform::WriteWholeFileReplacing(folder + name, platform::Utf8ToAnsi(lines))) return;
+  }
+
+ private:
+  Outcome ProduceAndExtract(const std::string& tempArchive, int partCount) {
+    std::string detail;
+    switch (ProduceArchive(program_, partCount, tempArchive, detail)) {
+      case ArchiveResult::Ready: break;
+      case ArchiveResult::MissingPart:
+        return {SilentExit::NoArchive, texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle +
+                                           std::to_string(partCount) + texts::kMissingPartsEnd};
+      case ArchiveResult::JoinFailed: return {SilentExit::NoArchive, texts::kJoinFailed + detail};
+      case ArchiveResult::NoResource: return {SilentExit::NoArchive, texts::kNoResource};
+      case ArchiveResult::WriteFailed:
+        return {SilentExit::NoArchive, texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail};
+    }
+    InstallTransaction transaction;
+    bool stop = false;
+    int32_t errorCount = 0;
+    const auto endAtFailure = [](const std::string& entryName, int32_t code) {
+      throw EntryFailed{unzip::EntryFailureText(code, entryName)};
+    };
+    try {
+      ExtractPayload(tempArchive, platform::Trim(program_.String(kPayloadListText)), target_, stop, errorCount,
+                     endAtFailure, transaction);
+    } catch (const EntryFailed& failure) {
+      return {SilentExit::ExtractionFailed, failure.text + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
+                                                std::to_string(errorCount) + texts::kErrorCountEnd + UndoInstall(transaction)};
+    } catch (const std::exception& e) {
+      return {SilentExit::ExtractionFailed, texts::kUnzipBegin + tempArchive + texts::kFileEnd + e.what() + "\r" +
+                                                texts::kNotCompleted + UndoInstall(transaction)};
+    }
+    installed_ = transaction.PlacedFiles();
+    transaction.Finish();
+    return {};
+  }
+
+  const ProgramContext& program_;
+  const InstallerCommandLine& commandLine_;
+  InstallTarget target_;
+  bool writable_ = false;  // the target and the log's folder can take files
+  std::vector<std::string> installed_;
+};
+
+}  // namespace
+
+std::string SilentReportName(const std::string& programFile) { return PackageNameOf(programFile) + "Report.txt"; }
+
+SilentExit RunSilentInstall(const ProgramContext& program, const InstallerCommandLine& commandLine) {
+  SilentRun run(program, commandLine);
+  Outcome outcome;
+  try {
+    outcome = run.Install();
+  } catch (const std::exception& e) {
+    outcome = {SilentExit::ExtractionFailed, texts::kNotCompleted + std::string("\r") + e.what()};
+  }
+  run.WriteReport(outcome);
+  return outcome.exit;
+}
+
+}  // namespace installer
