@@ -444,8 +444,8 @@ TEST_F(SearchDownloadTest, UnattendedExitCodesSayHowTheRunEnded) {
     SCOPED_TRACE(c.what);
     hl::Reset();
     if (form_) form_->Destroy();
-    fs::remove_all(Linux(served_));
-    fs::create_directories(Linux(served_));
+    fs::remove_all(test::LinuxPath(served_));
+    fs::create_directories(test::LinuxPath(served_));
     ServeEmptyClientIndex();
     for (const auto& [file, content] : c.served) Serve(file, content);
     const size_t seen = LogLines().size();
