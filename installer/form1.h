@@ -10,6 +10,7 @@
 #include <string>
 
 #include "installer/configuration.h"
+#include "unzip/extractor.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/flat_button.h"
 #include "platform/ui/glyph_button.h"
@@ -71,6 +72,8 @@ class TForm1 : public platform::ui::Window {
 
   const ProgramContext& program_;
   bool focusSet_ = false;
+  // One engine for the window's life: an install started again from a pumped message gets "in use".
+  unzip::Extractor engine_;
 };
 
 }  // namespace installer

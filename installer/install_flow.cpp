@@ -140,7 +140,7 @@ void TForm1::BitBtnOKClick() {
         // nothing installed; such a file fails as an archive without an end record.
         if (!unzip::IsZipArchive(tempArchive)) throw unzip::ArchiveError(-1, unzip::ArchiveErrorText(-1));
         if (PayloadList.empty()) {
-          unzip::ExtractArchive(tempArchive, "*.*", installTarget, stop, errorCount, {}, &transaction);
+          unzip::ExtractArchive(engine_, tempArchive, "*.*", installTarget, stop, errorCount, {}, &transaction);
         } else {
           for (const PayloadEntry& entry : ParsePayloadList(PayloadList)) {
             std::string destination = installTarget;
@@ -148,7 +148,7 @@ void TForm1::BitBtnOKClick() {
               destination += entry.SubFolder;
               if (destination.back() != '\\') destination += '\\';
             }
-            unzip::ExtractArchive(tempArchive, entry.Mask, destination, stop, errorCount, {}, &transaction);
+            unzip::ExtractArchive(engine_, tempArchive, entry.Mask, destination, stop, errorCount, {}, &transaction);
             if (stop) break;
           }
         }

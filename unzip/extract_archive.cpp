@@ -1,10 +1,9 @@
 #include "unzip/extract_archive.h"
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "unzip/directory.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
 
 namespace unzip {
@@ -20,9 +19,9 @@ void ForceFolder(const std::string& path) {
   platform::CreateFolder(rest);  // a failure shows up when the entries inside are extracted
 }
 
-void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
-                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure,
-                    OutputJournal* journal) {
+void ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+                    const std::string& targetFolder, bool& stop, int32_t& errorCount,
+                    const EntryFailureObserver& onFailure, OutputJournal* journal) {
   EntryList entries;
   if (journal) journal->WillCreate(targetFolder);
   ForceFolder(targetFolder);
@@ -32,7 +31,7 @@ void ExtractArchive(const std::string& archivePath, const std::string& mask, con
     const std::string target = targetFolder + entry.Name;
     const bool isFolder = !target.empty() && target.back() == '\\';
     if (!isFolder && !MaskSelects(mask, entry.Name)) continue;
-    int32_t code = unzip_Ok;
+    ResultCode code = unzip_Ok;
     if (LeavesTargetFolder(entry.Name)) {
       code = unzip_ZipFileError;
     } else {
@@ -40,17 +39,15 @@ void ExtractArchive(const std::string& archivePath, const std::string& mask, con
       if (isFolder)
         ForceFolder(target);
       else
-        code = ExtractEntry(archivePath, target, 0, entry.HeaderOffset, {}, 0, journal);
+        code = engine.ExtractEntry(archivePath, target, 0, entry.HeaderOffset, {}, 0, journal);
     }
     if (code == unzip_Ok) continue;
 
     ++errorCount;
     if (onFailure) onFailure(entry.Name, code);
     std::string text = EntryFailureText(code, entry.Name) + "\r" + kContinueQuestion;
-    uint16_t answer = platform::LocalMessageDlg(text, platform::DialogType::Confirmation,
-                                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo),
-                                                0, platform::mrNo);
-    if (answer != platform::mrYes) {
+    const auto& ask = engine.Callbacks().askToContinue;
+    if (!ask || !ask(text)) {
       stop = true;
       return;
     }

@@ -80,7 +80,7 @@ TEST_F(ExtractArchiveTest, FailedEntryAsksAndTheAnswerDecides) {
     std::string target = dir_ / (answer == platform::mrYes ? "yes\\" : "no\\");
     stop_ = false;
     errors_ = 0;
-    ExtractArchive(dir_ / "a.zip", "*.*", target, stop_, errors_);
+    ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", target, stop_, errors_);
     EXPECT_EQ(errors_, 1);
     EXPECT_EQ(stop_, answer != platform::mrYes);
     ASSERT_EQ(Dialogs().size(), 1u);
@@ -104,7 +104,7 @@ TEST_F(ExtractArchiveTest, HostileNamesWriteNothingOutsideTheTarget) {
                        Stored("..\\up\\", ""), Stored("ok\\fine.txt", "fine")});
   WriteFile(dir_ / "a.zip", zip.bytes);
   platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
-  ExtractArchive(dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
   EXPECT_EQ(errors_, 4);
   EXPECT_FALSE(stop_);
   ASSERT_EQ(Dialogs().size(), 4u);
@@ -122,29 +122,29 @@ TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {
   secret.flags = 1;
   auto zip = BuildZip({Stored("Prg/Data/", ""), Stored("Prg/Data/x.dat", "x"), secret});
   WriteFile(dir_ / "a.zip", zip.bytes);
-  ExtractArchive(dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App\\Prg\\Data"));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), kMissing);
   EXPECT_TRUE(Dialogs().empty());
 
-  ExtractArchive(dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), "x");
 
   // An encrypted entry; the default answer (no) stops.
-  ExtractArchive(dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0].text, "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
   EXPECT_TRUE(stop_);
   EXPECT_EQ(errors_, 1);
 
   // A stop flag already set: listed, nothing extracted.
-  ExtractArchive(dir_ / "a.zip", "*.*", dir_ / "Other\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Other\\", stop_, errors_);
   EXPECT_FALSE(platform::DirectoryExists(dir_ / "Other\\Prg"));
   EXPECT_EQ(errors_, 1);
 }
 
 TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
-  ExtractArchive(dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
   EXPECT_FALSE(stop_);
   EXPECT_EQ(errors_, 0);
   EXPECT_TRUE(Dialogs().empty());
@@ -152,7 +152,7 @@ TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
 
   WriteFile(dir_ / "noend.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));
   try {
-    ExtractArchive(dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
+    ExtractArchive(unzip_test::Engine(), dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
     FAIL() << "no exception";
   } catch (const ArchiveError& e) {
     EXPECT_STREQ(e.what(), "Chyba číslo -1 v \"ZIP\" souboru !");

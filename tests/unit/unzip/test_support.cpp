@@ -9,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/pump.h"
 #include "unzip/crc32.h"
 #include "unzip/extract_archive.h"
 
@@ -229,6 +231,22 @@ ZipEntry Deflated(const std::string& name, const std::string& content) {
   return e;
 }
 
+unzip::EngineCallbacks PlatformCallbacks() {
+  unzip::EngineCallbacks callbacks;
+  callbacks.pump = [] { platform::ProcessMessages(); };
+  callbacks.askToContinue = [](const std::string& question) {
+    return platform::LocalMessageDlg(question, platform::DialogType::Confirmation,
+                                     platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
+                                     platform::mrNo) == platform::mrYes;
+  };
+  return callbacks;
+}
+
+unzip::Extractor& Engine() {
+  static unzip::Extractor engine(PlatformCallbacks());
+  return engine;
+}
+
 namespace {
 std::atomic<int> scratchCounter{0};
 }
@@ -330,7 +348,7 @@ std::vector<PlainFile> ManifestPlainFiles() {
 int32_t ExtractFixture(const std::string& archive, const ScratchFolder& dir) {
   bool stop = false;
   int32_t errors = 0;
-  unzip::ExtractArchive(FixturesFolder() + archive, "*.*", dir.Path(), stop, errors);
+  unzip::ExtractArchive(Engine(), FixturesFolder() + archive, "*.*", dir.Path(), stop, errors);
   return errors;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "unzip/extractor.h"
+
 namespace unzip_test {
 
 // Writes bits least significant first, the bit order of deflate.
@@ -69,6 +71,12 @@ ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const std::string& arch
                    const std::string& prefix = "");
 ZipEntry Stored(const std::string& name, const std::string& content);
 ZipEntry Deflated(const std::string& name, const std::string& content);
+
+// The engine's callbacks wired as the installer wires them: the pump and the confirmation box of the
+// platform (the headless backend natively, the real ones under Wine).
+unzip::EngineCallbacks PlatformCallbacks();
+// One engine for the test program, as the installer keeps one for its window.
+unzip::Extractor& Engine();
 
 // A fresh folder for one test, as a Windows path text ending in a backslash (natively on a mapped drive).
 class ScratchFolder {

@@ -6,7 +6,7 @@
 
 #include "legacy_encoders.h"
 #include "legacy_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -182,7 +182,7 @@ TEST(Unshrink, OutputLeavesInBlocksOf767Bytes) {
     for (const std::string& name : dir.Listing())
       if (name.rfind("~zu", 0) == 0) sizes.push_back(std::filesystem::file_size(dir.Native(name)));
   };
-  EXPECT_EQ(ExtractEntry(dir / "a.zip", dir / "out.txt", 0x20, 0, notify, 1), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir / "a.zip", dir / "out.txt", 0x20, 0, notify, 1), unzip_Ok);
   EXPECT_EQ(unzip_test::ReadFileOrMissing(dir / "out.txt"), plain);
   ASSERT_GE(sizes.size(), 2u);
   EXPECT_EQ(sizes[1], 767u);
