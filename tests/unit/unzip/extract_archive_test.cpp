@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
 #include "unzip/errors.h"
 #include "unzip/extract_archive.h"
@@ -10,7 +9,6 @@
 namespace unzip {
 namespace {
 
-using platform::headless::Dialogs;
 using unzip_test::BuildZip;
 using unzip_test::Deflated;
 using unzip_test::kMissing;
@@ -59,8 +57,8 @@ TEST(LeavesTargetFolder, Names) {
 
 class ExtractArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::headless::Reset(); }
-  void TearDown() override { platform::headless::Reset(); }
+  void SetUp() override { unzip_test::Harness().Reset(); }
+  void TearDown() override { unzip_test::Harness().Reset(); }
   unzip_test::ScratchFolder dir_;
   bool stop_ = false;
   int32_t errors_ = 0;
@@ -74,26 +72,22 @@ TEST_F(ExtractArchiveTest, FailedEntryAsksAndTheAnswerDecides) {
                        Stored("four.txt", "4"), Stored("Prg/five.txt", "5")});
   WriteFile(dir_ / "a.zip", zip.bytes);
 
-  for (uint16_t answer : {platform::mrYes, platform::mrNo}) {
-    platform::headless::Reset();
-    platform::headless::SetDialogResponder([&](const platform::headless::DialogRecord&) { return answer; });
-    std::string target = dir_ / (answer == platform::mrYes ? "yes\\" : "no\\");
+  for (bool answer : {true, false}) {
+    unzip_test::Harness().Reset();
+    unzip_test::Harness().answer = answer;
+    std::string target = dir_ / (answer ? "yes\\" : "no\\");
     stop_ = false;
     errors_ = 0;
     ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", target, stop_, errors_);
     EXPECT_EQ(errors_, 1);
-    EXPECT_EQ(stop_, answer != platform::mrYes);
-    ASSERT_EQ(Dialogs().size(), 1u);
-    const auto& d = Dialogs()[0];
-    EXPECT_EQ(d.kind, "question");
-    EXPECT_EQ(d.type, platform::DialogType::Confirmation);
-    EXPECT_EQ(d.buttons, platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo));
-    EXPECT_EQ(d.defaultButton, platform::mrNo);
-    EXPECT_EQ(d.text, "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)" + kQuestion);
+    EXPECT_EQ(stop_, !answer);
+    ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+    EXPECT_EQ(unzip_test::Harness().questions[0],
+              "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)" + kQuestion);
     EXPECT_EQ(ReadFileOrMissing(target + "Prg\\one.txt"), "1");
     EXPECT_EQ(ReadFileOrMissing(target + "two.txt"), "2222222222");
     EXPECT_EQ(ReadFileOrMissing(target + "three.txt"), kMissing);
-    bool rest = answer == platform::mrYes;
+    bool rest = answer;
     EXPECT_EQ(ReadFileOrMissing(target + "four.txt"), rest ? "4" : kMissing);
     EXPECT_EQ(ReadFileOrMissing(target + "Prg\\five.txt"), rest ? "5" : kMissing);
   }
@@ -103,13 +97,13 @@ TEST_F(ExtractArchiveTest, HostileNamesWriteNothingOutsideTheTarget) {
   auto zip = BuildZip({Stored("../Set/x.ini", "evil"), Stored("\\x.ini", "evil"), Stored("C:x.ini", "evil"),
                        Stored("..\\up\\", ""), Stored("ok\\fine.txt", "fine")});
   WriteFile(dir_ / "a.zip", zip.bytes);
-  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
+  unzip_test::Harness().answer = true;
   ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
   EXPECT_EQ(errors_, 4);
   EXPECT_FALSE(stop_);
-  ASSERT_EQ(Dialogs().size(), 4u);
-  EXPECT_EQ(Dialogs()[0].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se ..\\Set\\x.ini)" + kQuestion);
-  EXPECT_EQ(Dialogs()[2].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se C:x.ini)" + kQuestion);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 4u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se ..\\Set\\x.ini)" + kQuestion);
+  EXPECT_EQ(unzip_test::Harness().questions[2], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se C:x.ini)" + kQuestion);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Set\\x.ini"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.ini"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\x.ini"), kMissing);
@@ -125,15 +119,15 @@ TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {
   ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App\\Prg\\Data"));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), kMissing);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
 
   ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), "x");
 
   // An encrypted entry; the default answer (no) stops.
   ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
-  ASSERT_EQ(Dialogs().size(), 1u);
-  EXPECT_EQ(Dialogs()[0].text, "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
   EXPECT_TRUE(stop_);
   EXPECT_EQ(errors_, 1);
 
@@ -147,7 +141,7 @@ TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
   ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
   EXPECT_FALSE(stop_);
   EXPECT_EQ(errors_, 0);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App"));
 
   WriteFile(dir_ / "noend.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));

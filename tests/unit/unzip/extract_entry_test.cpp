@@ -9,7 +9,6 @@
 #endif
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
 #include "unzip/extractor.h"
 
@@ -39,7 +38,7 @@ class ExtractEntryTest : public ::testing::Test {
   void SetUp() override { cwd_ = platform::CurrentFolder(); }
   void TearDown() override {
     platform::SetCurrentFolder(cwd_);
-    platform::headless::Reset();
+    unzip_test::Harness().Reset();
   }
   std::string Archive(const std::vector<unzip_test::ZipEntry>& entries) {
     layout_ = BuildZip(entries);
@@ -182,7 +181,7 @@ TEST_F(ExtractEntryTest, ProgressAndAbort) {
   EXPECT_EQ(Extract(0, "first.txt", [](int16_t, uint16_t* p) { if (*p == 0) *p = 0xFFFF; }, 1), unzip_Ok);
 
   // Without a receiver the command is a key whose held-down state aborts.
-  EngineCallbacks callbacks = unzip_test::PlatformCallbacks();
+  EngineCallbacks callbacks = unzip_test::HarnessCallbacks();
   callbacks.keyDown = [](int16_t key) { return key == 0x1B; };
   Extractor engine(callbacks);
   auto extractWithKey = [&](int16_t key) {
@@ -197,7 +196,7 @@ TEST_F(ExtractEntryTest, ProgressAndAbort) {
 TEST_F(ExtractEntryTest, NestedCallIsRefusedAndStaleGuardIsIgnored) {
   Archive({Deflated("d.txt", Text(60000)), Stored("s.txt", "small")});
   int32_t nested = 99;
-  platform::headless::PostAction([&] { nested = Extract(1, "nested.txt"); });
+  unzip_test::Harness().PostAction([&] { nested = Extract(1, "nested.txt"); });
   EXPECT_EQ(Extract(0, "d.txt"), unzip_Ok);
   EXPECT_EQ(nested, unzip_InUse);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "nested.txt"), kMissing);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
 #include "unzip/extract_archive.h"
 #include "unzip/extractor.h"
@@ -43,8 +42,8 @@ std::vector<std::string> Temporaries(const unzip_test::ScratchFolder& dir) {
 
 class TargetReplacement : public ::testing::Test {
  protected:
-  void SetUp() override { platform::headless::Reset(); }
-  void TearDown() override { platform::headless::Reset(); }
+  void SetUp() override { unzip_test::Harness().Reset(); }
+  void TearDown() override { unzip_test::Harness().Reset(); }
   unzip_test::ScratchFolder dir_;
 };
 
@@ -104,7 +103,7 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
 
   auto holder = std::make_unique<platform::File>();
   std::string heldName;
-  platform::headless::PostAction([&] {
+  unzip_test::Harness().PostAction([&] {
     const auto temporaries = Temporaries(dir_);
     ASSERT_EQ(temporaries.size(), 1u);
     heldName = temporaries[0];
@@ -116,15 +115,15 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
     WriteFile(dir_ / heldName + "\\inside", "x");
 #endif
   });
-  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
+  unzip_test::Harness().answer = true;
   bool stop = false;
   int32_t errors = 0;
   ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_.Path(), stop, errors);
 
   EXPECT_EQ(errors, 1);
   EXPECT_FALSE(stop);
-  ASSERT_EQ(platform::headless::Dialogs().size(), 1u);
-  EXPECT_EQ(platform::headless::Dialogs()[0].text,
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0],
             "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)\rPřejete si pokračovat dalším souborem  ?");
   EXPECT_EQ(ReadFileOrMissing(dir_ / "three.txt"), kOld);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "four.txt"), "4");

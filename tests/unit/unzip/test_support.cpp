@@ -9,9 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/pump.h"
 #include "unzip/crc32.h"
 #include "unzip/extract_archive.h"
 
@@ -231,19 +229,30 @@ ZipEntry Deflated(const std::string& name, const std::string& content) {
   return e;
 }
 
-unzip::EngineCallbacks PlatformCallbacks() {
+EngineHarness& Harness() {
+  static EngineHarness harness;
+  return harness;
+}
+
+unzip::EngineCallbacks HarnessCallbacks() {
   unzip::EngineCallbacks callbacks;
-  callbacks.pump = [] { platform::ProcessMessages(); };
+  callbacks.pump = [] {
+    EngineHarness& h = Harness();
+    ++h.pumps;
+    // Actions posted while these run wait for the next pump, as messages posted by a handler would.
+    std::vector<std::function<void()>> now;
+    now.swap(h.posted);
+    for (auto& action : now) action();
+  };
   callbacks.askToContinue = [](const std::string& question) {
-    return platform::LocalMessageDlg(question, platform::DialogType::Confirmation,
-                                     platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
-                                     platform::mrNo) == platform::mrYes;
+    Harness().questions.push_back(question);
+    return Harness().answer;
   };
   return callbacks;
 }
 
 unzip::Extractor& Engine() {
-  static unzip::Extractor engine(PlatformCallbacks());
+  static unzip::Extractor engine(HarnessCallbacks());
   return engine;
 }
 
