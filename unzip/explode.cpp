@@ -69,8 +69,8 @@ ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases,
   uint16_t lengths[kLiteralSymbols];
   if (ReadTreeLengths(x, lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
   // An incomplete tree is built (and must be freed) but cannot be used.
-  int32_t r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
-  return r == 0 ? unzip_Ok : unzip_ZipFileError;
+  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
+  return r == TableBuild::Complete ? unzip_Ok : unzip_ZipFileError;
 }
 
 // Copies a match in chunks that end at the window's end. Before the first flush, the part that lies

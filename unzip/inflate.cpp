@@ -423,13 +423,15 @@ ResultCode InflateFixed(Extractor& x) {
   for (int i = 280; i < 288; ++i) lengths[i] = 8;
   TablePair t;
   int32_t bl = 7;
-  int32_t r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  if (r != 0) return r == 3 ? unzip_ReadError : unzip_ZipFileError;
+  TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
+  // Out of memory has always been reported as a read error.
+  if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
   uint16_t distanceLengths[30];
   for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
   int32_t bd = 5;
   r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
-  if (r > 1) return unzip_ZipFileError;
+  // The fixed distance code is incomplete by design (30 codes of 5 bits).
+  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   InflateTables& tables = x.InflateStorage.Get<InflateTables>();
   FastTables& fixedFast = tables.fixed;
   if (!tables.fixedBuilt) {
@@ -459,9 +461,9 @@ ResultCode InflateDynamic(Extractor& x) {
   }
   TablePair t;
   int32_t bl = 7;
-  int32_t r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
+  TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
   // Incomplete, invalid, or no code at all: nothing can be decoded with it.
-  if (r != 0 || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
 
   const unsigned n = nl + nd;
   unsigned i = 0;
@@ -479,6 +481,7 @@ ResultCode InflateDynamic(Extractor& x) {
       x.NeedBits(2);
       unsigned repeat = 3 + (x.BitBuf & 3);
       x.DumpBits(2);
+      // A repeat past the last length has always given the CRC-error code, not the damaged-data one.
       if (i + repeat > n) return unzip_CrcError;
       while (repeat--) lengths[i++] = prev;
     } else {
@@ -487,7 +490,7 @@ ResultCode InflateDynamic(Extractor& x) {
         x.NeedBits(3);
         repeat = 3 + (x.BitBuf & 7);
         x.DumpBits(3);
-        if (i + repeat > n) return unzip_CrcError;
+        if (i + repeat > n) return unzip_CrcError;  // the old code, as for symbol 16
       } else {
         x.NeedBits(7);
         repeat = 11 + (x.BitBuf & 0x7F);
@@ -503,10 +506,11 @@ ResultCode InflateDynamic(Extractor& x) {
 
   bl = 9;
   r = BuildHuffmanTable(lengths, nl, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  if (r != 0 || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
   int32_t bd = 6;
   r = BuildHuffmanTable(lengths + nl, nd, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
-  if (r > 1) return unzip_ZipFileError;
+  // An incomplete distance code is accepted (a block may use a single distance code).
+  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   FastTables& fast = x.InflateStorage.Get<InflateTables>().dynamic;  // the tables of the running block
   BuildFastTable(lengths, nl, true, kFastLiteralBits, fast.literals);
   if (t.distances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
