@@ -18,4 +18,29 @@ bool MemorySource::Seek(long long offsetFromStart) {
   return true;
 }
 
+bool BufferedFileSink::Drain() {
+  if (held_ > 0 && !failed_ && !file_.Write(buffer_, held_)) failed_ = true;
+  held_ = 0;
+  return !failed_;
+}
+
+bool BufferedFileSink::Write(const uint8_t* bytes, size_t count) {
+  if (failed_) return false;
+  while (count > 0) {
+    if (held_ == 0 && count >= capacity_) {  // nothing to gather: straight through
+      if (!file_.Write(bytes, count)) failed_ = true;
+      return !failed_;
+    }
+    const size_t take = capacity_ - held_ < count ? capacity_ - held_ : count;
+    std::memcpy(buffer_ + held_, bytes, take);
+    held_ += take;
+    bytes += take;
+    count -= take;
+    if (held_ == capacity_ && !Drain()) return false;
+  }
+  return true;
+}
+
+bool BufferedFileSink::Finish() { return Drain(); }
+
 }  // namespace unzip

@@ -23,6 +23,8 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // True only when all bytes were taken.
   virtual bool Write(const uint8_t* bytes, size_t count) = 0;
+  // After the last Write of a decoded entry: false when bytes taken earlier could not be written.
+  virtual bool Finish() { return true; }
 };
 
 class FileSource : public ByteSource {
@@ -72,6 +74,26 @@ class FileSink : public ByteSink {
 
  private:
   platform::File& file_;
+};
+
+// Writes into an open file of the caller through the caller's buffer, in writes of the buffer's size.
+// A failed write fails the Write that made it and every later one.
+class BufferedFileSink : public ByteSink {
+ public:
+  BufferedFileSink(platform::File& file, uint8_t* buffer, size_t capacity)
+      : file_(file), buffer_(buffer), capacity_(capacity) {}
+  bool Write(const uint8_t* bytes, size_t count) override;
+  // Writes what is still buffered; false when any write failed.
+  bool Finish() override;
+
+ private:
+  bool Drain();
+
+  platform::File& file_;
+  uint8_t* buffer_;
+  size_t capacity_;
+  size_t held_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace unzip

@@ -32,17 +32,6 @@ uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t{Get16(p + 2)} << 1
 
 bool EndsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
 
-// The folder walk creates components relative to the folder it has entered, so a relative target is
-// anchored to the current folder first; otherwise the file would be created again one level too deep.
-std::string Anchored(const std::string& path) {
-  bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
-  if (absolute) return path;
-  std::string cwd = platform::CurrentFolder();
-  if (cwd.empty()) return path;
-  if (cwd.back() != '\\' && cwd.back() != '/') cwd += '\\';
-  return cwd + path;
-}
-
 // Enters every folder of the path in turn, creating the missing ones, and stays in the deepest one
 // entered. A drive that cannot be entered ends the walk, so nothing is created in an unrelated folder.
 void WalkFolders(const std::string& path) {
@@ -187,6 +176,8 @@ ResultCode Extractor::Decode(LocalHeader& header, ProgressReceiver notifyWindow,
   Notify();
   Crc = 0xFFFFFFFF;
   ResultCode result = RunDecoder(*this, header.method);
+  // The last bytes may still wait in the sink's buffer: a write that fails there fails like any other.
+  if (result == unzip_Ok && !TargetFile->Finish()) result = unzip_WriteError;
   if (result == unzip_Ok && (Flags & kFlagDataDescriptor)) header.expectedCrc = ReadDescriptorCrc(header.method);
   Crc = ~Crc;
   if (result == unzip_Ok && Crc != header.expectedCrc) result = unzip_CrcError;
@@ -237,7 +228,10 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   const bool isFolder = EndsWithBackslash(target);
   target = Anchored(target);
   if (isFolder) {
-    WalkFolders(target);
+    if (folders_)
+      folders_->Force(target);
+    else
+      WalkFolders(target);
     return Leave(unzip_Ok);
   }
   // A target that cannot be replaced fails before anything is decoded, as creating it used to.
@@ -248,12 +242,15 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   std::string temporary;
   bool created = CreateTemporary(target, targetFile, temporary);
   if (!created && targetFile.LastError().code == platform::kErrorPathNotFound) {
-    WalkFolders(target);
+    if (folders_)
+      folders_->ForceParentOf(target);
+    else
+      WalkFolders(target);
     created = CreateTemporary(target, targetFile, temporary);
   }
   if (!created) return Leave(unzip_WriteError);
 
-  FileSink sink(targetFile);
+  BufferedFileSink sink(targetFile, buffers_->output, sizeof buffers_->output);
   TargetFile = &sink;
   ResultCode result;
   try {

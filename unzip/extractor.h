@@ -8,6 +8,7 @@
 
 #include "unzip/byte_streams.h"
 #include "unzip/engine_callbacks.h"
+#include "unzip/folder_cache.h"
 #include "unzip/output_journal.h"
 #include "unzip/result_codes.h"
 
@@ -62,6 +63,10 @@ class Extractor {
                          ProgressReceiver notifyWindow = {}, int16_t notifyCommand = 0);
 
   const EngineCallbacks& Callbacks() const { return callbacks_; }
+  // During a run of the archive driver: folders are made through its cache instead of the folder walk,
+  // and the current folder stays put. Null ends the run.
+  void UseFolderCache(FolderCache* folders) { folders_ = folders; }
+  FolderCache* FolderCacheInUse() const { return folders_; }
 
   // The primitives of the decoders.
   void FillInputBuffer();
@@ -146,6 +151,7 @@ class Extractor {
 
   EngineCallbacks callbacks_;
   std::unique_ptr<Buffers> buffers_;
+  FolderCache* folders_ = nullptr;
 };
 
 }  // namespace unzip

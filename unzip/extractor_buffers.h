@@ -14,6 +14,8 @@ struct Extractor::Buffers {
   // system call per 64 KiB instead of one per refill, and whole refills are not even copied.
   uint8_t readAhead[65536];
   size_t readAheadPos = 0, readAheadEnd = 0;
+  // Gathers the target's writes: small entries and the legacy decoders' small blocks leave in one write.
+  uint8_t output[65536];
 };
 
 }  // namespace unzip

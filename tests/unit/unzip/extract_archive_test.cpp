@@ -153,6 +153,27 @@ TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
   }
 }
 
+// The archive and the target folder given relative to the current folder: every entry is extracted,
+// folders are made for entries without folder entries, and the current folder stays where it was.
+TEST_F(ExtractArchiveTest, RelativeArchiveAndTargetPaths) {
+  const std::string cwd = platform::CurrentFolder();
+  auto zip = BuildZip({Stored("d1/x.txt", "x"), Deflated("d2/sub/y.txt", "yyyyyyyy"), Stored("z.txt", "z"),
+                       Stored("d1/w.txt", "w")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  ASSERT_TRUE(platform::SetCurrentFolder(dir_.Path()));
+  const std::string before = platform::CurrentFolder();
+  ExtractArchive(unzip_test::Engine(), "a.zip", "*.*", "out\\", stop_, errors_);
+  const std::string after = platform::CurrentFolder();
+  platform::SetCurrentFolder(cwd);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d1\\x.txt"), "x");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d2\\sub\\y.txt"), "yyyyyyyy");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\z.txt"), "z");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d1\\w.txt"), "w");
+  EXPECT_EQ(after, before);
+}
+
 TEST_F(ExtractArchiveTest, ForceFolder) {
   ForceFolder(dir_ / "a\\b\\c\\");
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "a\\b\\c"));

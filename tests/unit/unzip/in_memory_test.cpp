@@ -1,9 +1,11 @@
-// The in-memory entry point against the file one, and engines that do not share anything.
+// The in-memory entry point against the file one, engines that do not share anything, and the
+// buffered output.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "test_support.h"
 #include "unzip/directory.h"
 #include "unzip/extractor.h"
@@ -137,6 +139,36 @@ TEST(InMemory, EnginesAreIndependent) {
   EXPECT_TRUE(otherSink.Bytes() == second);
   EXPECT_EQ(sameCode, unzip_InUse);
   EXPECT_TRUE(sameSink.Bytes().empty());
+}
+
+// Small writes are gathered and leave in one piece; a write that fails, early or in Finish, fails
+// every later call.
+TEST(BufferedFileSink, GathersWritesAndKeepsAFailure) {
+  unzip_test::ScratchFolder dir;
+  uint8_t buffer[8];
+  const uint8_t bytes[] = "abcdefghijklmnopqrstuvwxyz";
+  {
+    platform::File file;
+    ASSERT_TRUE(file.Open(dir / "ok.bin", platform::File::Mode::CreateWrite));
+    BufferedFileSink sink(file, buffer, sizeof buffer);
+    EXPECT_TRUE(sink.Write(bytes, 3));
+    EXPECT_EQ(ReadFileOrMissing(dir / "ok.bin"), "") << "held in the buffer";
+    EXPECT_TRUE(sink.Write(bytes + 3, 20));  // fills the buffer, then passes on
+    EXPECT_TRUE(sink.Write(bytes + 23, 3));
+    EXPECT_TRUE(sink.Finish());
+  }
+  EXPECT_EQ(ReadFileOrMissing(dir / "ok.bin"), "abcdefghijklmnopqrstuvwxyz");
+
+  unzip_test::WriteFile(dir / "ro.bin", "");
+  for (size_t first : {size_t{3}, size_t{20}}) {
+    platform::File readOnly;
+    ASSERT_TRUE(readOnly.Open(dir / "ro.bin", platform::File::Mode::Read));
+    BufferedFileSink sink(readOnly, buffer, sizeof buffer);
+    const bool early = sink.Write(bytes, first);
+    EXPECT_EQ(early, first < sizeof buffer) << first;
+    EXPECT_FALSE(sink.Finish()) << first;
+    EXPECT_FALSE(sink.Write(bytes, 1)) << first;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The folders one extraction run has made or found, so that later entries in them neither walk nor
+// stat their path again. Folders are path texts ending in a backslash; the comparison folds ASCII case,
+// as the file system does.
+#include <string>
+#include <unordered_set>
+
+namespace unzip {
+
+class FolderCache {
+ public:
+  // ForceFolder's rules (the path ends with a backslash; failures are not reported), skipping every
+  // folder already known.
+  void Force(const std::string& folder);
+  // Makes the folders of a file's path up to its last backslash.
+  void ForceParentOf(const std::string& file);
+
+ private:
+  bool Known(const std::string& folder) const;
+  void Remember(const std::string& folder);
+
+  std::unordered_set<std::string> known_;
+};
+
+// A path made absolute against the current folder when it is relative (a drive or a leading backslash
+// make it absolute).
+std::string Anchored(const std::string& path);
+
+}  // namespace unzip
