@@ -234,10 +234,13 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
       WalkFolders(target);
     return Leave(unzip_Ok);
   }
-  // A target that cannot be replaced fails before anything is decoded, as creating it used to.
-  if (const uint32_t existing = platform::FileAttributesAt(target);
-      existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
-    return Leave(unzip_WriteError);
+  // A target that cannot be replaced fails before anything is decoded, as creating it used to. (Not
+  // asked where this run knows there is nothing.)
+  if (!(folders_ && folders_->SurelyAbsent(target))) {
+    if (const uint32_t existing = platform::FileAttributesAt(target);
+        existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
+      return Leave(unzip_WriteError);
+  }
   platform::File targetFile;
   std::string temporary;
   bool created = CreateTemporary(target, targetFile, temporary);
@@ -271,6 +274,7 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   if (result == unzip_Ok) {
     const bool placed = journal ? journal->Place(temporary, target) : platform::ReplaceFileWith(temporary, target);
     if (placed) {
+      if (folders_) folders_->Placed(target);
       LastPercent = 100;
       Notify();
       platform::SetFileAttributesAt(target, attributes);

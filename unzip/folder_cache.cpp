@@ -1,5 +1,7 @@
 #include "unzip/folder_cache.h"
 
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -16,7 +18,20 @@ std::string Anchored(const std::string& path) {
 
 bool FolderCache::Known(const std::string& folder) const { return known_.count(platform::UpperAscii(folder)) > 0; }
 
-void FolderCache::Remember(const std::string& folder) { known_.insert(platform::UpperAscii(folder)); }
+void FolderCache::Remember(const std::string& folder, bool made) {
+  std::string key = platform::UpperAscii(folder);
+  if (made) made_.insert(key);
+  known_.insert(std::move(key));
+}
+
+void FolderCache::Placed(const std::string& file) { placed_.insert(platform::UpperAscii(file)); }
+
+bool FolderCache::SurelyAbsent(const std::string& file) const {
+  const size_t cut = file.find_last_of('\\');
+  if (cut == std::string::npos) return false;
+  const std::string key = platform::UpperAscii(file);
+  return made_.count(key.substr(0, cut + 1)) > 0 && placed_.count(key) == 0 && known_.count(key + '\\') == 0;
+}
 
 void FolderCache::Force(const std::string& folder) {
   // As ForceFolder: the empty path, a drive and a path without parent are left alone.
@@ -24,7 +39,7 @@ void FolderCache::Force(const std::string& folder) {
   const std::string rest = folder.substr(0, folder.size() - 1);
   if (rest.size() < 3) return;
   if (platform::DirectoryExists(rest)) {
-    Remember(folder);
+    Remember(folder, false);
     return;
   }
   const size_t cut = rest.find_last_of("\\:");
@@ -32,7 +47,10 @@ void FolderCache::Force(const std::string& folder) {
   if (parent == rest) return;
   Force(parent);
   // A failure shows up when the entries inside are extracted; only a folder that exists is remembered.
-  if (platform::CreateFolder(rest) || platform::DirectoryExists(rest)) Remember(folder);
+  if (platform::CreateFolder(rest))
+    Remember(folder, true);
+  else if (platform::DirectoryExists(rest))
+    Remember(folder, false);
 }
 
 void FolderCache::ForceParentOf(const std::string& file) {

@@ -14,12 +14,19 @@ class FolderCache {
   void Force(const std::string& folder);
   // Makes the folders of a file's path up to its last backslash.
   void ForceParentOf(const std::string& file);
+  // A file this run has put in place.
+  void Placed(const std::string& file);
+  // True when nothing can be at the path yet: its folder was made by this run (so it was empty), and
+  // this run has put no file or folder there under that name.
+  bool SurelyAbsent(const std::string& file) const;
 
  private:
   bool Known(const std::string& folder) const;
-  void Remember(const std::string& folder);
+  void Remember(const std::string& folder, bool made);
 
-  std::unordered_set<std::string> known_;
+  std::unordered_set<std::string> known_;  // upper-cased, as all the sets here
+  std::unordered_set<std::string> made_;
+  std::unordered_set<std::string> placed_;
 };
 
 // A path made absolute against the current folder when it is relative (a drive or a leading backslash

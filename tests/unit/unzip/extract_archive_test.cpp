@@ -174,6 +174,22 @@ TEST_F(ExtractArchiveTest, RelativeArchiveAndTargetPaths) {
   EXPECT_EQ(after, before);
 }
 
+// In folders the run made itself, a name the run already used is still a real target: a second entry
+// of the same name replaces the first, and a file entry named like a folder entry fails with code 2.
+TEST_F(ExtractArchiveTest, NamesUsedTwiceInFoldersOfTheRun) {
+  auto zip = BuildZip({Stored("new/", ""), Stored("new/a.txt", "first"), Deflated("new/a.txt", "second"),
+                       Stored("new/sub/", ""), Stored("new/sub", "file over a folder"), Stored("new/b.txt", "b")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  unzip_test::Harness().answer = true;
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Out\\", stop_, errors_);
+  EXPECT_EQ(errors_, 1);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba zápisu do cílového souboru new\\sub  !" + kQuestion);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\a.txt"), "second");
+  EXPECT_TRUE(platform::DirectoryExists(dir_ / "Out\\new\\sub"));
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\b.txt"), "b");
+}
+
 TEST_F(ExtractArchiveTest, ForceFolder) {
   ForceFolder(dir_ / "a\\b\\c\\");
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "a\\b\\c"));
