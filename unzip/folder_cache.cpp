@@ -1,5 +1,6 @@
 #include "unzip/folder_cache.h"
 
+#include <functional>
 #include <utility>
 
 #include "platform/files.h"
@@ -24,13 +25,16 @@ void FolderCache::Remember(const std::string& folder, bool made) {
   known_.insert(std::move(key));
 }
 
-void FolderCache::Placed(const std::string& file) { placed_.insert(platform::UpperAscii(file)); }
+void FolderCache::Placed(const std::string& file) {
+  placed_.insert(std::hash<std::string>{}(platform::UpperAscii(file)));
+}
 
 bool FolderCache::SurelyAbsent(const std::string& file) const {
   const size_t cut = file.find_last_of('\\');
   if (cut == std::string::npos) return false;
   const std::string key = platform::UpperAscii(file);
-  return made_.count(key.substr(0, cut + 1)) > 0 && placed_.count(key) == 0 && known_.count(key + '\\') == 0;
+  return made_.count(key.substr(0, cut + 1)) > 0 && placed_.count(std::hash<std::string>{}(key)) == 0 &&
+         known_.count(key + '\\') == 0;
 }
 
 void FolderCache::Force(const std::string& folder) {

@@ -2,6 +2,7 @@
 // The folders one extraction run has made or found, so that later entries in them neither walk nor
 // stat their path again. Folders are path texts ending in a backslash; the comparison folds ASCII case,
 // as the file system does.
+#include <cstddef>
 #include <string>
 #include <unordered_set>
 
@@ -26,7 +27,8 @@ class FolderCache {
 
   std::unordered_set<std::string> known_;  // upper-cased, as all the sets here
   std::unordered_set<std::string> made_;
-  std::unordered_set<std::string> placed_;
+  // Hashes only, to stay small with many entries: a collision merely makes a target be asked about.
+  std::unordered_set<size_t> placed_;
 };
 
 // A path made absolute against the current folder when it is relative (a drive or a leading backslash

@@ -3,7 +3,8 @@
 # round-robin, best of the rounds, natively; then (when both programs are given) the x86_64 zipcli.exe
 # of this tree against the one built from an earlier tree, under Wine, on the same archives.
 #   ZORVO_BENCH_WINE_BEFORE=/path/zipcli.exe  the earlier build (e.g. main's); the Wine part runs only
-#                                             with it and this tree's build/win64 zipcli.exe.
+#                                             with it and this tree's build/win64 zipcli.exe (or
+#                                             ZORVO_BENCH_WINE_AFTER).
 #   ZORVO_BENCH_ROUNDS (default 3), ZORVO_BENCH_WINE_SIZES (default "1000 10000").
 # Not a test: nothing here passes or fails.
 set -euo pipefail
@@ -56,7 +57,7 @@ for n in 1000 10000 50000; do
     "$(ratio "$bsd" "$ours")" "$(ratio "$sz" "$ours")" "$peak"
 done
 
-after="$root/build/win64/tools/zipcli/zipcli.exe"
+after="${ZORVO_BENCH_WINE_AFTER:-$root/build/win64/tools/zipcli/zipcli.exe}"
 before="${ZORVO_BENCH_WINE_BEFORE:-}"
 if [ -n "$before" ] && [ -f "$before" ] && [ -f "$after" ]; then
   . "$root/scripts/wine-env.sh"
