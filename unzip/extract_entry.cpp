@@ -236,7 +236,8 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   }
   // A target that cannot be replaced fails before anything is decoded, as creating it used to. (Not
   // asked where this run knows there is nothing.)
-  if (!(folders_ && folders_->SurelyAbsent(target))) {
+  const bool surelyAbsent = folders_ && folders_->SurelyAbsent(target);
+  if (!surelyAbsent) {
     if (const uint32_t existing = platform::FileAttributesAt(target);
         existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
       return Leave(unzip_WriteError);
@@ -272,7 +273,10 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   targetFile.Close();
 
   if (result == unzip_Ok) {
-    const bool placed = journal ? journal->Place(temporary, target) : platform::ReplaceFileWith(temporary, target);
+    // Where nothing can be in the way, a plain rename does (it fails should something be there after all).
+    const bool placed = journal ? journal->Place(temporary, target)
+                                : (surelyAbsent && platform::RenameFile(temporary, target)) ||
+                                      platform::ReplaceFileWith(temporary, target);
     if (placed) {
       if (folders_) folders_->Placed(target);
       LastPercent = 100;

@@ -190,6 +190,20 @@ TEST_F(ExtractArchiveTest, NamesUsedTwiceInFoldersOfTheRun) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\b.txt"), "b");
 }
 
+// A file that appears at the target while the entry is decoded (from a pumped message) is replaced
+// like any other, although the run had made that folder itself.
+TEST_F(ExtractArchiveTest, TargetThatAppearsDuringTheEntryIsReplaced) {
+  std::string big;
+  for (int i = 0; i < 60000; ++i) big += static_cast<char>('a' + (i * 7 + i / 100) % 26);
+  WriteFile(dir_ / "a.zip", BuildZip({Stored("new/", ""), Deflated("new/x.txt", big)}).bytes);
+  unzip_test::Harness().PostAction([&] {
+    unzip_test::Harness().PostAction([&] { WriteFile(dir_ / "Out\\new\\x.txt", "in the way"); });
+  });
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Out\\", stop_, errors_);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_TRUE(ReadFileOrMissing(dir_ / "Out\\new\\x.txt") == big);
+}
+
 TEST_F(ExtractArchiveTest, ForceFolder) {
   ForceFolder(dir_ / "a\\b\\c\\");
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "a\\b\\c"));
