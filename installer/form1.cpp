@@ -2,6 +2,7 @@
 
 #include "installer/candidates.h"
 #include "installer/command_line.h"
+#include "installer/engine_wiring.h"
 #include "installer/texts.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -36,7 +37,8 @@ TForm1::TForm1(const ProgramContext& program)
       ComboBoxTmp(&GroupBox1, "ComboBoxTmp", ComboBox::Style::DropDownList, kFormFont),
       BitBtnOK(this, "BitBtnOK", texts::kInstall, kInstallGlyph, kButtonFont),
       BitBtnEsc(this, "BitBtnEsc", texts::kBack, kBackGlyph, kButtonFont),
-      program_(program) {
+      program_(program),
+      engine_(EngineCallbacksForWindows()) {
   SetDialogFrame(true);
   SetClientSize(536, 236);
   SetCentered(true);

@@ -11,6 +11,7 @@
 
 #include "installer/configuration.h"
 #include "installer/install_target.h"
+#include "unzip/extractor.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/flat_button.h"
 #include "platform/ui/glyph_button.h"
@@ -67,6 +68,8 @@ class TForm1 : public platform::ui::Window {
 
   const ProgramContext& program_;
   bool focusSet_ = false;
+  // One engine for the window's life: an install started again from a pumped message gets "in use".
+  unzip::Extractor engine_;
 };
 
 }  // namespace installer

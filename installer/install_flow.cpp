@@ -95,7 +95,7 @@ void TForm1::BitBtnOKClick() {
       bool stop = false;
       int32_t errorCount = 0;
       try {
-        ExtractPayload(tempArchive, PayloadList, target, stop, errorCount, {}, transaction);
+        ExtractPayload(engine_, tempArchive, PayloadList, target, stop, errorCount, {}, transaction);
         ranToEnd = !stop;
         failed = stop || errorCount > 0;
         if (errorCount > 0) errorText = texts::kErrorCountBegin + std::to_string(errorCount) + texts::kErrorCountEnd;

@@ -66,14 +66,14 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
   return ArchiveResult::WriteFailed;
 }
 
-void ExtractPayload(const std::string& archive, const std::string& payloadList, const InstallTarget& target,
-                    bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
+void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
+                    const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction) {
   // The engine lists a file that is no ZIP archive as empty, which would report success with nothing
   // installed; such a file fails as an archive without an end record.
   if (!unzip::IsZipArchive(archive)) throw unzip::ArchiveError(kNoEndRecord, unzip::ArchiveErrorText(kNoEndRecord));
   if (payloadList.empty()) {
-    unzip::ExtractArchive(archive, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
+    unzip::ExtractArchive(engine, archive, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
     return;
   }
   for (const PayloadEntry& entry : ParsePayloadList(payloadList)) {
@@ -82,7 +82,7 @@ void ExtractPayload(const std::string& archive, const std::string& payloadList, 
       destination += entry.SubFolder;
       if (destination.back() != '\\') destination += '\\';
     }
-    unzip::ExtractArchive(archive, entry.Mask, destination, stop, errorCount, onFailure, &transaction);
+    unzip::ExtractArchive(engine, archive, entry.Mask, destination, stop, errorCount, onFailure, &transaction);
     if (stop) return;
   }
 }

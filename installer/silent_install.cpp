@@ -11,17 +11,13 @@
 #include "installer/texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "unzip/engine_callbacks.h"
+#include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
 #include "upgrade_layout/pkgstatus.h"
 
 namespace installer {
 namespace {
-
-// Thrown from the engine's failure observer: an unattended install asks nobody and ends at the first
-// failed entry, before the engine would ask whether to go on.
-struct EntryFailed {
-  std::string text;
-};
 
 struct Outcome {
   SilentExit exit = SilentExit::Installed;
@@ -104,15 +100,21 @@ class SilentRun {
     InstallTransaction transaction;
     bool stop = false;
     int32_t errorCount = 0;
-    const auto endAtFailure = [](const std::string& entryName, int32_t code) {
-      throw EntryFailed{unzip::EntryFailureText(code, entryName)};
+    std::string failure;
+    const auto keepFailure = [&failure](const std::string& entryName, unzip::ResultCode code) {
+      failure = unzip::EntryFailureText(code, entryName);
     };
+    // Nobody is asked: the first failed entry ends the install, as "Ne" does in the window.
+    unzip::EngineCallbacks callbacks;
+    callbacks.askToContinue = [](const std::string&) { return false; };
+    unzip::Extractor engine(callbacks);
     try {
-      ExtractPayload(tempArchive, platform::Trim(program_.String(kPayloadListText)), target_, stop, errorCount,
-                     endAtFailure, transaction);
-    } catch (const EntryFailed& failure) {
-      return {SilentExit::ExtractionFailed, failure.text + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
-                                                std::to_string(errorCount) + texts::kErrorCountEnd + UndoInstall(transaction)};
+      ExtractPayload(engine, tempArchive, platform::Trim(program_.String(kPayloadListText)), target_, stop,
+                     errorCount, keepFailure, transaction);
+      if (errorCount > 0)
+        return {SilentExit::ExtractionFailed, failure + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
+                                                  std::to_string(errorCount) + texts::kErrorCountEnd +
+                                                  UndoInstall(transaction)};
     } catch (const std::exception& e) {
       return {SilentExit::ExtractionFailed, texts::kUnzipBegin + tempArchive + texts::kFileEnd + e.what() + "\r" +
                                                 texts::kNotCompleted + UndoInstall(transaction)};

@@ -1,21 +1,23 @@
 #pragma once
-// The decoders the extraction core dispatches to. Each runs on the process-wide ExtractionState (see
-// extraction_state.h for the contract: input through ReadByte/NeedBits/DumpBits, output through Window
-// and FlushWindow) and returns a code of result_codes.h.
+// The decoders the extraction core dispatches to. Each runs on an Extractor (see extractor.h for the
+// contract: input through ReadByte/NeedBits/DumpBits, output through Window and FlushWindow).
 #include <cstdint>
+
+#include "unzip/extractor.h"
+#include "unzip/result_codes.h"
 
 namespace unzip {
 
-int32_t StoredCopy();                // method 0 (extract_entry.cpp)
-int16_t Unshrink();                  // method 1 (unshrink.cpp)
-int32_t Unreduce(uint16_t method);   // methods 2..5 (unreduce.cpp)
-int32_t Explode();                   // method 6 (explode.cpp)
-int32_t Inflate();                   // method 8 (inflate.cpp)
+ResultCode StoredCopy(Extractor& x);                 // method 0 (extract_entry.cpp)
+ResultCode Unshrink(Extractor& x);                   // method 1 (unshrink.cpp)
+ResultCode Unreduce(Extractor& x, uint16_t method);  // methods 2..5 (unreduce.cpp)
+ResultCode Explode(Extractor& x);                    // method 6 (explode.cpp)
+ResultCode Inflate(Extractor& x);                    // method 8 (inflate.cpp)
 
 // Methods the core accepts: bit (method mod 32) of this mask.
 constexpr uint32_t kSupportedMethods = 0x17F;
 
 // Runs the decoder for a method of the supported set.
-int32_t RunDecoder(uint16_t method);
+ResultCode RunDecoder(Extractor& x, uint16_t method);
 
 }  // namespace unzip

@@ -22,7 +22,7 @@ bool Is(const uint8_t* p, const uint8_t (&signature)[4]) { return std::memcmp(p,
 
 // Offset of the end record nearest the end of the file, searched backwards in overlapping windows;
 // -1 when there is none or a read fails.
-long long FindEndRecord(platform::File& file, long long size, uint32_t& directoryOffset) {
+long long FindEndRecord(ByteSource& file, long long size, uint32_t& directoryOffset) {
   const long long windowSize = size < kSearchWindow ? size : kSearchWindow;
   uint8_t window[kSearchWindow];
   long long start = size - windowSize;
@@ -48,8 +48,13 @@ bool IsZipArchive(const std::string& path) {
   if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
   // A folder is not an archive. (Asked without making it the current folder.)
   if (platform::DirectoryExists(trimmed)) return false;
-  platform::File file;
-  if (!file.Open(trimmed, platform::File::Mode::Read)) return false;
+  FileSource file;
+  if (!file.Open(trimmed)) return false;
+  return IsZipArchive(file);
+}
+
+bool IsZipArchive(ByteSource& file) {
+  if (!file.Seek(0)) return false;
   uint8_t head[10] = {};
   long long got = file.Read(head, sizeof head);
   if (got == 10 && Is(head, kLocalSignature)) return true;
@@ -67,8 +72,15 @@ bool IsZipArchive(const std::string& path) {
 
 int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search) {
   CloseEntrySearch(search);
-  platform::File file;
-  if (!file.Open(archivePath, platform::File::Mode::Read)) return -1;
+  auto file = std::make_unique<FileSource>();
+  if (!file->Open(archivePath)) return -1;
+  int32_t result = FindFirstEntry(*file, search);
+  if (search.Archive) search.OwnedArchive = std::move(file);
+  return result;
+}
+
+int32_t FindFirstEntry(ByteSource& file, EntrySearch& search) {
+  CloseEntrySearch(search);
   long long size = file.Size();
   if (size <= 0) return -1;
   uint32_t directoryOffset = 0;
@@ -85,7 +97,7 @@ int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search) {
     return -1;
   }
   search.Held = search.BufferSize;
-  if (streaming) search.Archive = std::move(file);
+  if (streaming) search.Archive = &file;
   search.Position = 0;
   int32_t result = ReadCentralEntry(search);
   if (result != 0) CloseEntrySearch(search);
@@ -104,7 +116,7 @@ int32_t ReadCentralEntry(EntrySearch& search) {
   if (search.BufferSize == kStreamingBufferSize && !fitsAt(search.Position)) {
     unsigned keep = search.Held - search.Position;
     std::memmove(buffer, buffer + search.Position, keep);
-    long long got = search.Archive.Read(buffer + keep, kStreamingBufferSize - keep);
+    long long got = search.Archive->Read(buffer + keep, kStreamingBufferSize - keep);
     if (got < 0) return 1;
     search.Held = static_cast<uint16_t>(keep + got);
     search.Position = 0;
@@ -145,14 +157,22 @@ int32_t FindNextEntry(EntrySearch& search) {
 
 void CloseEntrySearch(EntrySearch& search) {
   search.Buffer.reset();
-  search.Archive.Close();
+  search.Archive = nullptr;
+  search.OwnedArchive.reset();
   search.Held = 0;
 }
 
 void ListArchiveEntries(const std::string& archivePath, EntryList& list) {
   if (!IsZipArchive(archivePath)) return;
+  FileSource archive;
+  if (!archive.Open(archivePath)) throw ArchiveError(-1, ArchiveErrorText(-1));
+  ListArchiveEntries(archive, list);
+}
+
+void ListArchiveEntries(ByteSource& archive, EntryList& list) {
+  if (!IsZipArchive(archive)) return;
   EntrySearch search;
-  int32_t result = FindFirstEntry(archivePath, search);
+  int32_t result = FindFirstEntry(archive, search);
   if (result != 0) throw ArchiveError(result, ArchiveErrorText(result));
   for (;;) {
     list.push_back({search.Name, search.HeaderOffset});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "unzip/byte_streams.h"
 
 namespace unzip {
 
@@ -28,16 +29,21 @@ struct EntrySearch {
   uint16_t Method = 0;
   uint16_t Attributes = 0;            // MS-DOS attributes when made on MS-DOS, else 0
   uint16_t Flags = 0;
-  // Streaming mode only: the open archive, and how many bytes of Buffer hold data (less than
-  // BufferSize after the last, short read).
-  platform::File Archive;
+  // Streaming mode only: the archive being read (owned when the search opened it by its path), and
+  // how many bytes of Buffer hold data (less than BufferSize after the last, short read).
+  ByteSource* Archive = nullptr;
+  std::unique_ptr<FileSource> OwnedArchive;
   uint16_t Held = 0;
 };
 
 bool IsZipArchive(const std::string& path);
+// The same test of the content alone (the path's rules aside); leaves the source's position anywhere.
+bool IsZipArchive(ByteSource& archive);
 // 0 first entry found; 1 no entry; -1 cannot open or read, or no end of central directory record;
 // -2 end record within the first 46 bytes.
 int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search);
+// The same on an open archive, which must stay open while the search is.
+int32_t FindFirstEntry(ByteSource& archive, EntrySearch& search);
 // 0 next entry found; 1 end of the directory; -2 the search is closed.
 int32_t FindNextEntry(EntrySearch& search);
 void CloseEntrySearch(EntrySearch& search);
@@ -53,5 +59,6 @@ using EntryList = std::vector<ListedEntry>;
 // Appends the archive's entries in directory order. A file that is not an archive adds nothing;
 // a damaged directory throws ArchiveError (entries already appended stay).
 void ListArchiveEntries(const std::string& archivePath, EntryList& list);
+void ListArchiveEntries(ByteSource& archive, EntryList& list);
 
 }  // namespace unzip

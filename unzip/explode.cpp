@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "unzip/decoders.h"
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
 #include "unzip/result_codes.h"
@@ -50,33 +50,33 @@ struct Trees {
 };
 
 // The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
-inline const HuffmanEntry* DecodeComplemented(const HuffmanEntry* table, unsigned bits) {
-  NeedBits(bits);
-  const HuffmanEntry* e = table + (~state.BitBuf & MaskBits[bits]);
+inline const HuffmanEntry* DecodeComplemented(Extractor& x, const HuffmanEntry* table, unsigned bits) {
+  x.NeedBits(bits);
+  const HuffmanEntry* e = table + (~x.BitBuf & MaskBits[bits]);
   while (e->Op > kOpLiteral) {
     if (e->Op == kOpInvalid) return nullptr;
-    DumpBits(e->Bits);
-    unsigned x = e->Op - 16u;
-    NeedBits(x);
-    e = e->Next + (~state.BitBuf & MaskBits[x]);
+    x.DumpBits(e->Bits);
+    unsigned subBits = e->Op - 16u;
+    x.NeedBits(subBits);
+    e = e->Next + (~x.BitBuf & MaskBits[subBits]);
   }
-  DumpBits(e->Bits);
+  x.DumpBits(e->Bits);
   return e;
 }
 
 // Reads a tree description and builds its table. Returns 0, or 4 for a bad description or tree.
-int32_t ReadTree(unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** table, int32_t* lookupBits) {
+ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** table, int32_t* lookupBits) {
   uint16_t lengths[kLiteralSymbols];
-  if (ReadTreeLengths(lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
+  if (ReadTreeLengths(x, lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
   // An incomplete tree is built (and must be freed) but cannot be used.
-  int32_t r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
-  return r == 0 ? unzip_Ok : unzip_ZipFileError;
+  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
+  return r == TableBuild::Complete ? unzip_Ok : unzip_ZipFileError;
 }
 
 // Copies a match in chunks that end at the window's end. Before the first flush, the part that lies
 // before the first output byte is zeros. Returns false when a flush fails.
-bool CopyMatch(unsigned length, unsigned source, unsigned& w, bool& nothingFlushed) {
-  uint8_t* const win = state.Window;
+bool CopyMatch(Extractor& x, unsigned length, unsigned source, unsigned& w, bool& nothingFlushed) {
+  uint8_t* const win = x.Window;
   while (length > 0) {
     source &= kWindowSize - 1;
     unsigned chunk = kWindowSize - (source > w ? source : w);
@@ -95,7 +95,7 @@ bool CopyMatch(unsigned length, unsigned source, unsigned& w, bool& nothingFlush
     w += chunk;
     length -= chunk;
     if (w == kWindowSize) {
-      if (!FlushWindow(kWindowSize)) return false;
+      if (!x.FlushWindow(kWindowSize)) return false;
       w = 0;
       nothingFlushed = false;
     }
@@ -125,18 +125,18 @@ inline const HuffmanEntry* FastDecode(const HuffmanEntry* table, unsigned bits, 
 // no flush can fall inside a symbol, so refills happen at the same stream positions as in the careful
 // loop; the unread whole bytes go back to InBuf. Returns false for an invalid code.
 template <bool kLiteralTree, unsigned kLowDistanceBits>
-bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
+bool FastSymbols(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                  unsigned bd, unsigned& w, bool& nothingFlushed, int32_t& remaining) {
-  const uint8_t* const start = state.InBuf + state.InPos;
+  const uint8_t* const start = x.InBuf + x.InPos;
   // As an index: near the start of a short input the limit lies before the buffer.
-  const std::ptrdiff_t inLimit = state.InLast + 1 - kFastInputMargin;
+  const std::ptrdiff_t inLimit = x.InLast + 1 - kFastInputMargin;
   const uint8_t* in = start;
-  uint64_t bitbuf = state.BitBuf;
-  unsigned bitcount = state.BitCount;
-  uint8_t* const win = state.Window;
+  uint64_t bitbuf = x.BitBuf;
+  unsigned bitcount = x.BitCount;
+  uint8_t* const win = x.Window;
   bool ok = true;
 
-  while (in - state.InBuf <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
+  while (in - x.InBuf <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
@@ -176,7 +176,7 @@ bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, un
     remaining -= static_cast<int32_t>(length);
     if (distance > w) {
       // Reaches before the start or around the window's end; no flush can fall inside it here.
-      CopyMatch(length, static_cast<uint16_t>(w - distance), w, nothingFlushed);
+      CopyMatch(x, length, static_cast<uint16_t>(w - distance), w, nothingFlushed);
       continue;
     }
     // Blocks of 8 may write up to 7 bytes beyond the match: bytes that no match reaches before they
@@ -191,79 +191,79 @@ bool FastSymbols(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, un
     for (; k < length; k += 8) std::memcpy(dst + k, dst + k - step, 8);
     w += length;
   }
-  ReturnUnreadBytes(in, start, bitbuf, bitcount);
+  ReturnUnreadBytes(x, in, start, bitbuf, bitcount);
   return ok;
 }
 
 // One decoding loop for the four variants: literals from a tree or as plain bytes, and the number of
 // low distance bits sent before the distance symbol (7 for the 8192-byte dictionary, 6 for 4096).
 template <bool kLiteralTree, unsigned kLowDistanceBits>
-int32_t ExplodeLoop(const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
+ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                     unsigned bd) {
-  state.BitBuf = 0;  // the descriptions were whole bytes; the coded data starts at the next one
-  state.BitCount = 0;
-  uint8_t* const win = state.Window;
+  x.BitBuf = 0;  // the descriptions were whole bytes; the coded data starts at the next one
+  x.BitCount = 0;
+  uint8_t* const win = x.Window;
   unsigned w = 0;
   bool nothingFlushed = true;
-  int32_t remaining = state.UncompressedSize;
+  int32_t remaining = x.UncompressedSize;
 
-  while (remaining > 0 && !state.Abort && !state.EndOfInput) {
-    if (!FastSymbols<kLiteralTree, kLowDistanceBits>(tl, bl, tb, bb, td, bd, w, nothingFlushed, remaining))
+  while (remaining > 0 && !x.Abort && !x.EndOfInput) {
+    if (!FastSymbols<kLiteralTree, kLowDistanceBits>(x, tl, bl, tb, bb, td, bd, w, nothingFlushed, remaining))
       return unzip_ZipFileError;
     if (remaining <= 0) break;
 
-    NeedBits(1);
-    if (state.BitBuf & 1) {
-      DumpBits(1);
+    x.NeedBits(1);
+    if (x.BitBuf & 1) {
+      x.DumpBits(1);
       --remaining;
       uint8_t literal;
       if (kLiteralTree) {
-        const HuffmanEntry* e = DecodeComplemented(tl, bl);
+        const HuffmanEntry* e = DecodeComplemented(x, tl, bl);
         if (!e) return unzip_ZipFileError;
         literal = static_cast<uint8_t>(e->Value);
       } else {
-        NeedBits(8);
-        literal = static_cast<uint8_t>(state.BitBuf);
-        DumpBits(8);
+        x.NeedBits(8);
+        literal = static_cast<uint8_t>(x.BitBuf);
+        x.DumpBits(8);
       }
       win[w++] = literal;
       if (w == kWindowSize) {
-        if (!FlushWindow(kWindowSize)) return unzip_WriteError;
+        if (!x.FlushWindow(kWindowSize)) return unzip_WriteError;
         w = 0;
         nothingFlushed = false;
       }
       continue;
     }
-    DumpBits(1);
-    NeedBits(kLowDistanceBits);
-    unsigned low = state.BitBuf & MaskBits[kLowDistanceBits];
-    DumpBits(kLowDistanceBits);
-    const HuffmanEntry* e = DecodeComplemented(td, bd);
+    x.DumpBits(1);
+    x.NeedBits(kLowDistanceBits);
+    unsigned low = x.BitBuf & MaskBits[kLowDistanceBits];
+    x.DumpBits(kLowDistanceBits);
+    const HuffmanEntry* e = DecodeComplemented(x, td, bd);
     if (!e) return unzip_ZipFileError;
     unsigned source = static_cast<uint16_t>(w - low - e->Value);
-    e = DecodeComplemented(tb, bb);
+    e = DecodeComplemented(x, tb, bb);
     if (!e) return unzip_ZipFileError;
     unsigned length = e->Value;
     if (e->Op != 0) {
-      NeedBits(8);
-      length += state.BitBuf & 0xFF;
-      DumpBits(8);
+      x.NeedBits(8);
+      length += x.BitBuf & 0xFF;
+      x.DumpBits(8);
     }
     remaining -= static_cast<int32_t>(length);
-    if (!CopyMatch(length, source, w, nothingFlushed)) return unzip_WriteError;
+    if (!CopyMatch(x, length, source, w, nothingFlushed)) return unzip_WriteError;
   }
-  if (state.Abort) return unzip_UserAbort;
-  if (!FlushWindow(w)) return unzip_WriteError;
-  return state.EndOfInput ? unzip_ReadError : unzip_Ok;
+  if (x.Abort) return unzip_UserAbort;
+  if (!x.FlushWindow(w)) return unzip_WriteError;
+  return x.EndOfInput ? unzip_ReadError : unzip_Ok;
 }
 
 }  // namespace
 
-int32_t ReadTreeLengths(uint16_t* lengths, uint16_t n) {
-  unsigned count = ReadByte() + 1u;
+ResultCode ReadTreeLengths(Extractor& x, uint16_t* lengths, uint16_t n) {
+  unsigned count = x.ReadByte() + 1u;
   unsigned k = 0;
   while (count-- > 0) {
-    uint8_t b = ReadByte();
+    uint8_t b = x.ReadByte();
     unsigned length = (b & 15u) + 1;
     unsigned repeat = (b >> 4) + 1u;
     if (k + repeat > n) return unzip_ZipFileError;
@@ -272,46 +272,46 @@ int32_t ReadTreeLengths(uint16_t* lengths, uint16_t n) {
   return k == n ? unzip_Ok : unzip_ZipFileError;
 }
 
-int32_t ExplodeLit8(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+ResultCode ExplodeLit8(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
                     unsigned bd) {
-  return ExplodeLoop<true, 7>(tl, bl, tb, bb, td, bd);
+  return ExplodeLoop<true, 7>(x, tl, bl, tb, bb, td, bd);
 }
 
-int32_t ExplodeLit4(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+ResultCode ExplodeLit4(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
                     unsigned bd) {
-  return ExplodeLoop<true, 6>(tl, bl, tb, bb, td, bd);
+  return ExplodeLoop<true, 6>(x, tl, bl, tb, bb, td, bd);
 }
 
-int32_t ExplodeNoLit8(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
-  return ExplodeLoop<false, 7>(nullptr, 0, tb, bb, td, bd);
+ResultCode ExplodeNoLit8(Extractor& x, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
+  return ExplodeLoop<false, 7>(x, nullptr, 0, tb, bb, td, bd);
 }
 
-int32_t ExplodeNoLit4(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
-  return ExplodeLoop<false, 6>(nullptr, 0, tb, bb, td, bd);
+ResultCode ExplodeNoLit4(Extractor& x, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd) {
+  return ExplodeLoop<false, 6>(x, nullptr, 0, tb, bb, td, bd);
 }
 
-int32_t Explode() {
-  state.InPos = 0;
-  state.InLast = -1;
-  const bool dictionary8k = state.Flags & kFlagDictionary8k;
+ResultCode Explode(Extractor& x) {
+  x.InPos = 0;
+  x.InLast = -1;
+  const bool dictionary8k = x.Flags & kFlagDictionary8k;
   const uint16_t* distanceBases = dictionary8k ? kLists.distanceBases8k : kLists.distanceBases4k;
-  int32_t bl = 9, bb = 7, bd = state.CompressedSize > kLargeEntry ? 8 : 7;
+  int32_t bl = 9, bb = 7, bd = x.CompressedSize > kLargeEntry ? 8 : 7;
   Trees t;
 
-  if (state.Flags & kFlagLiteralTree) {
-    if (ReadTree(kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
-        ReadTree(kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
-        ReadTree(kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+  if (x.Flags & kFlagLiteralTree) {
+    if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
       return unzip_ZipFileError;
     const auto ubl = static_cast<unsigned>(bl), ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-    return dictionary8k ? ExplodeLit8(t.literals, t.lengths, t.distances, ubl, ubb, ubd)
-                        : ExplodeLit4(t.literals, t.lengths, t.distances, ubl, ubb, ubd);
+    return dictionary8k ? ExplodeLit8(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd)
+                        : ExplodeLit4(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd);
   }
-  if (ReadTree(kTreeSymbols, 0, kLists.lengthBases2, &t.lengths, &bb) != 0 ||
-      ReadTree(kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+  if (ReadTree(x, kTreeSymbols, 0, kLists.lengthBases2, &t.lengths, &bb) != 0 ||
+      ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
     return unzip_ZipFileError;
   const auto ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-  return dictionary8k ? ExplodeNoLit8(t.lengths, t.distances, ubb, ubd) : ExplodeNoLit4(t.lengths, t.distances, ubb, ubd);
+  return dictionary8k ? ExplodeNoLit8(x, t.lengths, t.distances, ubb, ubd) : ExplodeNoLit4(x, t.lengths, t.distances, ubb, ubd);
 }
 
 }  // namespace unzip

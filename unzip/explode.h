@@ -2,21 +2,23 @@
 // The parts of the explode decoder (method 6); Explode itself is declared with the other decoders.
 #include <cstdint>
 
+#include "unzip/extractor.h"
 #include "unzip/huffman.h"
+#include "unzip/result_codes.h"
 
 namespace unzip {
 
 // Reads a byte-coded tree description of n code lengths (1..16) into lengths. Returns 0, or 4 when the
 // description gives more or fewer than n lengths.
-int32_t ReadTreeLengths(uint16_t* lengths, uint16_t n);
+ResultCode ReadTreeLengths(Extractor& x, uint16_t* lengths, uint16_t n);
 
 // The decoding loops: with a literal tree (Lit) or plain literal bytes (NoLit), for the 8192-byte (8) or
 // 4096-byte (4) dictionary. Tables and their lookup bits as BuildHuffmanTable returned them.
-int32_t ExplodeLit8(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+ResultCode ExplodeLit8(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
                     unsigned bd);
-int32_t ExplodeLit4(const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
+ResultCode ExplodeLit4(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
                     unsigned bd);
-int32_t ExplodeNoLit8(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd);
-int32_t ExplodeNoLit4(const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd);
+ResultCode ExplodeNoLit8(Extractor& x, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd);
+ResultCode ExplodeNoLit4(Extractor& x, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bb, unsigned bd);
 
 }  // namespace unzip

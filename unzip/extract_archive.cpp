@@ -1,56 +1,62 @@
 #include "unzip/extract_archive.h"
 
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/text.h"
 #include "unzip/directory.h"
-#include "unzip/extract_entry.h"
+#include "unzip/errors.h"
+#include "unzip/folder_cache.h"
+#include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
 
 namespace unzip {
 
 void ForceFolder(const std::string& path) {
-  if (path.empty()) return;
-  std::string rest = path.substr(0, path.size() - 1);
-  if (rest.size() < 3 || platform::DirectoryExists(rest)) return;
-  size_t cut = rest.find_last_of("\\:");
-  std::string parent = cut == std::string::npos ? std::string() : rest.substr(0, cut + 1);
-  if (parent == rest) return;
-  ForceFolder(parent);
-  platform::CreateFolder(rest);  // a failure shows up when the entries inside are extracted
+  FolderCache fresh;
+  fresh.Force(path);
 }
 
-void ExtractArchive(const std::string& archivePath, const std::string& mask, const std::string& targetFolder,
-                    bool& stop, int32_t& errorCount, const EntryFailureObserver& onFailure,
-                    OutputJournal* journal) {
+void ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+                    const std::string& targetFolder, bool& stop, int32_t& errorCount,
+                    const EntryFailureObserver& onFailure, OutputJournal* journal) {
   EntryList entries;
+  // Relative paths are taken against the current folder as it is now, whatever the run does to it.
+  const std::string folder = targetFolder.empty() ? targetFolder : Anchored(targetFolder);
   if (journal) journal->WillCreate(targetFolder);
-  ForceFolder(targetFolder);
-  ListArchiveEntries(archivePath, entries);
+  FolderCache folders;
+  folders.Force(folder);
+  // One handle for the listing and every entry; a file that cannot be opened is no archive.
+  if (!IsZipArchive(archivePath)) return;
+  FileSource archive;
+  if (!archive.Open(Anchored(archivePath))) throw ArchiveError(-1, ArchiveErrorText(-1));
+  ListArchiveEntries(archive, entries);
+
+  // A nested run (from a pumped message) hands the outer run its cache back.
+  struct RunGuard {
+    Extractor& engine;
+    FolderCache* outer;
+    ~RunGuard() { engine.UseFolderCache(outer); }
+  } run{engine, engine.FolderCacheInUse()};
+  engine.UseFolderCache(&folders);
   for (const ListedEntry& entry : entries) {
     if (stop) return;
-    const std::string target = targetFolder + entry.Name;
+    const std::string target = folder + entry.Name;
     const bool isFolder = !target.empty() && target.back() == '\\';
     if (!isFolder && !MaskSelects(mask, entry.Name)) continue;
-    int32_t code = unzip_Ok;
+    ResultCode code = unzip_Ok;
     if (LeavesTargetFolder(entry.Name)) {
       code = unzip_ZipFileError;
     } else {
       if (journal) journal->WillCreate(target);
       if (isFolder)
-        ForceFolder(target);
+        folders.Force(target);
       else
-        code = ExtractEntry(archivePath, target, 0, entry.HeaderOffset, {}, 0, journal);
+        code = engine.ExtractEntry(archive, target, 0, entry.HeaderOffset, {}, 0, journal);
     }
     if (code == unzip_Ok) continue;
 
     ++errorCount;
     if (onFailure) onFailure(entry.Name, code);
     std::string text = EntryFailureText(code, entry.Name) + "\r" + kContinueQuestion;
-    uint16_t answer = platform::LocalMessageDlg(text, platform::DialogType::Confirmation,
-                                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo),
-                                                0, platform::mrNo);
-    if (answer != platform::mrYes) {
+    const auto& ask = engine.Callbacks().askToContinue;
+    if (!ask || !ask(text)) {
       stop = true;
       return;
     }

@@ -1,5 +1,3 @@
-#include "unzip/extract_entry.h"
-
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -7,8 +5,17 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "unzip/decoders.h"
+#include "unzip/extractor.h"
+#include "unzip/extractor_buffers.h"
 
 namespace unzip {
+
+struct Extractor::LocalHeader {
+  uint16_t method = 0;
+  uint32_t dosDateTime = 0;
+  uint32_t expectedCrc = 0;
+};
+
 namespace {
 
 constexpr uint32_t kStaleInUseMs = 30000;
@@ -20,32 +27,10 @@ constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
 constexpr uint32_t kReadOnlyAttribute = 0x01;
 constexpr int kTemporaryNameAttempts = 100;
 
-alignas(64) uint8_t windowStorage[kWindowSize + kWindowSlack];
-
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t{Get16(p + 2)} << 16; }
 
 bool EndsWithBackslash(const std::string& s) { return !s.empty() && s.back() == '\\'; }
-
-// Ends a call before or after decoding: files closed, window released, the guard cleared.
-int32_t Leave(int32_t result) {
-  state.ArchiveFile.Close();
-  state.TargetFile.Close();
-  state.Window = nullptr;
-  state.InUse = false;
-  return result;
-}
-
-// The folder walk creates components relative to the folder it has entered, so a relative target is
-// anchored to the current folder first; otherwise the file would be created again one level too deep.
-std::string Anchored(const std::string& path) {
-  bool absolute = (!path.empty() && (path[0] == '\\' || path[0] == '/')) || (path.size() >= 2 && path[1] == ':');
-  if (absolute) return path;
-  std::string cwd = platform::CurrentFolder();
-  if (cwd.empty()) return path;
-  if (cwd.back() != '\\' && cwd.back() != '/') cwd += '\\';
-  return cwd + path;
-}
 
 // Enters every folder of the path in turn, creating the missing ones, and stays in the deepest one
 // entered. A drive that cannot be entered ends the walk, so nothing is created in an unrelated folder.
@@ -74,19 +59,19 @@ void WalkFolders(const std::string& path) {
 }
 
 // Creates an empty temporary file beside the target, where it can later take the target's place in one
-// step; leaves the system's error in TargetFile when it cannot.
-bool CreateTemporary(const std::string& target, std::string& temporary) {
+// step; leaves the system's error in the file when it cannot.
+bool CreateTemporary(const std::string& target, platform::File& file, std::string& temporary) {
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     temporary = folder + platform::TemporaryFileName("~zu");
-    if (state.TargetFile.Open(temporary, platform::File::Mode::CreateNew)) return true;
-    const uint32_t code = state.TargetFile.LastError().code;
+    if (file.Open(temporary, platform::File::Mode::CreateNew)) return true;
+    const uint32_t code = file.LastError().code;
     if (code != platform::kErrorFileExists && code != platform::kErrorAlreadyExists) return false;
   }
   return false;
 }
 
-void SetDosTime(uint32_t dosDateTime) {
+void SetDosTime(platform::File& file, uint32_t dosDateTime) {
   uint32_t time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
   platform::LocalTime t;
   t.year = 1980 + static_cast<int>(date >> 9);
@@ -95,91 +80,147 @@ void SetDosTime(uint32_t dosDateTime) {
   t.hour = static_cast<int>(time >> 11);
   t.minute = static_cast<int>((time >> 5) & 63);
   t.second = static_cast<int>(2 * (time & 31));
-  state.TargetFile.SetLastWriteTime(t);  // an invalid date leaves the time alone
+  file.SetLastWriteTime(t);  // an invalid date leaves the time alone
 }
 
-void Notify() {
-  if (!state.NotifyWindow) return;
-  uint16_t value = static_cast<uint16_t>(state.LastPercent);
-  state.NotifyWindow(state.NotifyCommand, &value);
-  state.LastPercent = static_cast<int16_t>(value);
+}  // namespace
+
+bool Extractor::Enter() {
+  Abort = false;
+  if (InUse) {
+    uint32_t now = platform::TickCount();
+    uint32_t since = now >= LastPumpTick ? now - LastPumpTick : LastPumpTick - now;
+    if (LastPumpTick == 0 || since <= kStaleInUseMs) return false;
+    InUse = false;  // the extraction that set it is gone
+  }
+  InUse = true;
+  std::memset(buffers_->window, 0, sizeof buffers_->window);
+  Window = buffers_->window;
+  return true;
 }
 
-uint32_t ReadDescriptorCrc(uint16_t method) {
+// Ends a call before or after decoding: streams let go, window released, the guard cleared.
+ResultCode Extractor::Leave(ResultCode result) {
+  ArchiveFile = nullptr;
+  TargetFile = nullptr;
+  NotifyWindow = nullptr;
+  Window = nullptr;
+  InUse = false;
+  return result;
+}
+
+void Extractor::Notify() {
+  if (!NotifyWindow) return;
+  uint16_t value = static_cast<uint16_t>(LastPercent);
+  NotifyWindow(NotifyCommand, &value);
+  LastPercent = static_cast<int16_t>(value);
+}
+
+uint32_t Extractor::ReadDescriptorCrc(uint16_t method) {
   if (method == 0)
     ResetInput();
   else
-    DumpBits(state.BitCount & 7);
+    DumpBits(BitCount & 7);
   for (int skip = 0; skip < 2; ++skip) {  // the descriptor's signature is taken as present
     NeedBits(16);
     DumpBits(16);
   }
   NeedBits(16);
-  uint32_t low = state.BitBuf & 0xFFFF;
+  uint32_t low = BitBuf & 0xFFFF;
   DumpBits(16);
   NeedBits(16);
-  uint32_t high = state.BitBuf & 0xFFFF;
+  uint32_t high = BitBuf & 0xFFFF;
   DumpBits(16);
   return low | high << 16;
 }
 
-}  // namespace
-
-int32_t StoredCopy() {
-  while (state.BytesRead < state.CompressedSize && !state.Abort) {
-    int32_t chunk = state.CompressedSize - state.BytesRead;
-    if (chunk > kWindowSize) chunk = kWindowSize;
-    if (state.ArchiveFile.Read(state.Window, static_cast<size_t>(chunk)) != chunk) return unzip_ReadError;
-    if (!FlushWindow(static_cast<uint32_t>(chunk))) return unzip_WriteError;
-    state.BytesRead += chunk;
-    PumpMessages();
-    ReportProgress();
-  }
-  return state.Abort ? unzip_UserAbort : unzip_Ok;
-}
-
-int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPath, uint16_t attributes,
-                     int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand,
-                     OutputJournal* journal) {
-  state.Abort = false;
-  if (state.InUse) {
-    uint32_t now = platform::TickCount();
-    uint32_t since = now >= state.LastPumpTick ? now - state.LastPumpTick : state.LastPumpTick - now;
-    if (state.LastPumpTick == 0 || since <= kStaleInUseMs) return unzip_InUse;
-    state.InUse = false;  // the extraction that set it is gone
-  }
-  state.InUse = true;
-  std::memset(windowStorage, 0, sizeof windowStorage);
-  state.Window = windowStorage;
-
-  if (!state.ArchiveFile.Open(archivePath, platform::File::Mode::Read)) return Leave(unzip_ReadError);
+// Reads and checks the local header from ArchiveFile and leaves it at the entry's compressed data;
+// unzip_Ok when the entry can be decoded.
+ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header) {
   DiscardReadAhead();  // the local header is read into InBuf's own bytes
-  const uint8_t* h = state.InBuf;
-  if (headerOffset < 0 || !state.ArchiveFile.Seek(headerOffset) ||
-      state.ArchiveFile.Read(state.InBuf, kLocalHeaderSize) != kLocalHeaderSize ||
-      std::memcmp(h, "PK\x03\x04", 4) != 0)
-    return Leave(unzip_ZipFileError);
+  const uint8_t* h = InBuf;
+  if (headerOffset < 0 || !ArchiveFile->Seek(headerOffset) ||
+      ArchiveFile->Read(InBuf, kLocalHeaderSize) != kLocalHeaderSize || std::memcmp(h, "PK\x03\x04", 4) != 0)
+    return unzip_ZipFileError;
 
-  state.Flags = Get16(h + 6);
-  const uint16_t method = Get16(h + 8);
-  const uint32_t dosDateTime = Get32(h + 10);
-  uint32_t expectedCrc = Get32(h + 14);
-  state.CompressedSize = static_cast<int32_t>(Get32(h + 18));
-  state.UncompressedSize = static_cast<int32_t>(Get32(h + 22));
+  Flags = Get16(h + 6);
+  header.method = Get16(h + 8);
+  header.dosDateTime = Get32(h + 10);
+  header.expectedCrc = Get32(h + 14);
+  CompressedSize = static_cast<int32_t>(Get32(h + 18));
+  UncompressedSize = static_cast<int32_t>(Get32(h + 22));
   const int64_t dataStart = int64_t{headerOffset} + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
 
-  if ((state.Flags & kFlagDataDescriptor) && method != 0 && state.CompressedSize == 0) {
-    state.CompressedSize = kStreamingPlaceholder;
-    state.UncompressedSize = kStreamingPlaceholder;
-    expectedCrc = 0;
+  if ((Flags & kFlagDataDescriptor) && header.method != 0 && CompressedSize == 0) {
+    CompressedSize = kStreamingPlaceholder;
+    UncompressedSize = kStreamingPlaceholder;
+    header.expectedCrc = 0;
   }
   // Methods from 32 up are refused here too, so that no existing file is truncated for them.
-  if (method >= 32 || !((kSupportedMethods >> method) & 1)) return Leave(unzip_NotSupported);
-  if (state.Flags & kFlagEncrypted) return Leave(unzip_Encrypted);
+  if (header.method >= 32 || !((kSupportedMethods >> header.method) & 1)) return unzip_NotSupported;
+  if (Flags & kFlagEncrypted) return unzip_Encrypted;
 
-  state.BytesRead = 0;
-  state.ArchiveFile.Seek(dataStart);  // a seek past the end shows up as a failed read
+  BytesRead = 0;
+  ArchiveFile->Seek(dataStart);  // a seek past the end shows up as a failed read
   DiscardReadAhead();
+  return unzip_Ok;
+}
+
+// Runs the entry's decoder into TargetFile and checks the CRC; a message handler's exception passes.
+ResultCode Extractor::Decode(LocalHeader& header, ProgressReceiver notifyWindow, int16_t notifyCommand) {
+  EndOfInput = false;
+  NotifyWindow = std::move(notifyWindow);
+  NotifyCommand = notifyCommand;
+  PumpMessages();
+  LastPercent = 0;
+  Notify();
+  Crc = 0xFFFFFFFF;
+  ResultCode result = RunDecoder(*this, header.method);
+  // The last bytes may still wait in the sink's buffer: a write that fails there fails like any other.
+  if (result == unzip_Ok && !TargetFile->Finish()) result = unzip_WriteError;
+  if (result == unzip_Ok && (Flags & kFlagDataDescriptor)) header.expectedCrc = ReadDescriptorCrc(header.method);
+  Crc = ~Crc;
+  if (result == unzip_Ok && Crc != header.expectedCrc) result = unzip_CrcError;
+  return result;
+}
+
+ResultCode StoredCopy(Extractor& x) {
+  while (x.BytesRead < x.CompressedSize && !x.Abort) {
+    int32_t chunk = x.CompressedSize - x.BytesRead;
+    if (chunk > kWindowSize) chunk = kWindowSize;
+    if (x.ArchiveFile->Read(x.Window, static_cast<size_t>(chunk)) != chunk) return unzip_ReadError;
+    if (!x.FlushWindow(static_cast<uint32_t>(chunk))) return unzip_WriteError;
+    x.BytesRead += chunk;
+    x.PumpMessages();
+    x.ReportProgress();
+  }
+  return x.Abort ? unzip_UserAbort : unzip_Ok;
+}
+
+ResultCode Extractor::ExtractEntry(const std::string& archivePath, const std::string& targetPath,
+                                   uint16_t attributes, int32_t headerOffset, ProgressReceiver notifyWindow,
+                                   int16_t notifyCommand, OutputJournal* journal) {
+  if (!Enter()) return unzip_InUse;
+  FileSource archive;
+  if (!archive.Open(archivePath)) return Leave(unzip_ReadError);
+  return ExtractOpened(archive, targetPath, attributes, headerOffset, std::move(notifyWindow), notifyCommand,
+                       journal);
+}
+
+ResultCode Extractor::ExtractEntry(ByteSource& archive, const std::string& targetPath, uint16_t attributes,
+                                   int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand,
+                                   OutputJournal* journal) {
+  if (!Enter()) return unzip_InUse;
+  return ExtractOpened(archive, targetPath, attributes, headerOffset, std::move(notifyWindow), notifyCommand,
+                       journal);
+}
+
+ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targetPath, uint16_t attributes,
+                                    int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand,
+                                    OutputJournal* journal) {
+  ArchiveFile = &archive;
+  LocalHeader header;
+  if (ResultCode refused = ReadLocalHeader(headerOffset, header); refused != unzip_Ok) return Leave(refused);
 
   std::string target = targetPath;
   if ((attributes & kFolderAttribute) && !target.empty() && !EndsWithBackslash(target)) target += '\\';
@@ -187,52 +228,58 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
   const bool isFolder = EndsWithBackslash(target);
   target = Anchored(target);
   if (isFolder) {
-    WalkFolders(target);
+    if (folders_)
+      folders_->Force(target);
+    else
+      WalkFolders(target);
     return Leave(unzip_Ok);
   }
-  // A target that cannot be replaced fails before anything is decoded, as creating it used to.
-  if (const uint32_t existing = platform::FileAttributesAt(target);
-      existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
-    return Leave(unzip_WriteError);
+  // A target that cannot be replaced fails before anything is decoded, as creating it used to. (Not
+  // asked where this run knows there is nothing.)
+  const bool surelyAbsent = folders_ && folders_->SurelyAbsent(target);
+  if (!surelyAbsent) {
+    if (const uint32_t existing = platform::FileAttributesAt(target);
+        existing != kNoAttributes && (existing & (kReadOnlyAttribute | kFolderAttribute)))
+      return Leave(unzip_WriteError);
+  }
+  platform::File targetFile;
   std::string temporary;
-  bool created = CreateTemporary(target, temporary);
-  if (!created && state.TargetFile.LastError().code == platform::kErrorPathNotFound) {
-    WalkFolders(target);
-    created = CreateTemporary(target, temporary);
+  bool created = CreateTemporary(target, targetFile, temporary);
+  if (!created && targetFile.LastError().code == platform::kErrorPathNotFound) {
+    if (folders_)
+      folders_->ForceParentOf(target);
+    else
+      WalkFolders(target);
+    created = CreateTemporary(target, targetFile, temporary);
   }
   if (!created) return Leave(unzip_WriteError);
 
-  int32_t result;
+  BufferedFileSink sink(targetFile, buffers_->output, sizeof buffers_->output);
+  TargetFile = &sink;
+  ResultCode result;
   try {
-    state.EndOfInput = false;
-    state.NotifyWindow = std::move(notifyWindow);
-    state.NotifyCommand = notifyCommand;
-    PumpMessages();
-    state.LastPercent = 0;
-    Notify();
-    state.Crc = 0xFFFFFFFF;
-    result = RunDecoder(method);
-    if (result == unzip_Ok && (state.Flags & kFlagDataDescriptor)) expectedCrc = ReadDescriptorCrc(method);
+    result = Decode(header, std::move(notifyWindow), notifyCommand);
   } catch (...) {
     // A message handler threw: the target stays as it was; the guard stays set until it goes stale.
-    state.ArchiveFile.Close();
-    state.TargetFile.Close();
+    targetFile.Close();
     platform::DeleteFileAt(temporary);
-    state.Window = nullptr;
-    state.NotifyWindow = nullptr;
+    ArchiveFile = nullptr;
+    TargetFile = nullptr;
+    Window = nullptr;
+    NotifyWindow = nullptr;
     throw;
   }
+  SetDosTime(targetFile, header.dosDateTime);
+  targetFile.Close();
 
-  state.Crc = ~state.Crc;
-  state.ArchiveFile.Close();
-  SetDosTime(dosDateTime);
-  state.TargetFile.Close();
-
-  if (result == unzip_Ok && state.Crc != expectedCrc) result = unzip_CrcError;
   if (result == unzip_Ok) {
-    const bool placed = journal ? journal->Place(temporary, target) : platform::ReplaceFileWith(temporary, target);
+    // Where nothing can be in the way, a plain rename does (it fails should something be there after all).
+    const bool placed = journal ? journal->Place(temporary, target)
+                                : (surelyAbsent && platform::RenameFile(temporary, target)) ||
+                                      platform::ReplaceFileWith(temporary, target);
     if (placed) {
-      state.LastPercent = 100;
+      if (folders_) folders_->Placed(target);
+      LastPercent = 100;
       Notify();
       platform::SetFileAttributesAt(target, attributes);
     } else {
@@ -241,7 +288,31 @@ int32_t ExtractEntry(const std::string& archivePath, const std::string& targetPa
   }
   // A temporary file that cannot be removed stays behind; the entry still fails with its own code.
   if (result != unzip_Ok) platform::DeleteFileAt(temporary);
-  state.NotifyWindow = nullptr;
+  return Leave(result);
+}
+
+ResultCode Extractor::DecodeEntry(const uint8_t* archive, size_t size, int32_t headerOffset, ByteSink& sink,
+                                  ProgressReceiver notifyWindow, int16_t notifyCommand) {
+  if (!Enter()) return unzip_InUse;
+  MemorySource source(archive, size);
+  ArchiveFile = &source;
+  LocalHeader header;
+  if (ResultCode refused = ReadLocalHeader(headerOffset, header); refused != unzip_Ok) return Leave(refused);
+  TargetFile = &sink;
+  ResultCode result;
+  try {
+    result = Decode(header, std::move(notifyWindow), notifyCommand);
+  } catch (...) {
+    ArchiveFile = nullptr;
+    TargetFile = nullptr;
+    Window = nullptr;
+    NotifyWindow = nullptr;
+    throw;
+  }
+  if (result == unzip_Ok) {
+    LastPercent = 100;
+    Notify();
+  }
   return Leave(result);
 }
 

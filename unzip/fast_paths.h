@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 
@@ -19,14 +19,14 @@ inline uint64_t Load64(const uint8_t* p) {
 
 // Leaves the core's bit state as the careful loops expect: the bits still buffered, less the whole
 // bytes that were loaded ahead from InBuf (never more than this fast run took).
-inline void ReturnUnreadBytes(const uint8_t* in, const uint8_t* start, uint64_t bitbuf, unsigned bitcount) {
+inline void ReturnUnreadBytes(Extractor& x, const uint8_t* in, const uint8_t* start, uint64_t bitbuf, unsigned bitcount) {
   unsigned back = bitcount >> 3;
   if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
   in -= back;
   bitcount -= back * 8;
-  state.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
-  state.BitCount = static_cast<uint8_t>(bitcount);
-  state.InPos = static_cast<int16_t>(in - state.InBuf);
+  x.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
+  x.BitCount = static_cast<uint8_t>(bitcount);
+  x.InPos = static_cast<int16_t>(in - x.InBuf);
 }
 
 // Copies count bytes from dst - period to dst where the two overlap: the bytes repeat with that period,

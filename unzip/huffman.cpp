@@ -25,24 +25,24 @@ void FreeHuffmanTable(HuffmanEntry* table) {
   }
 }
 
-int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
+TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
                           const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits) {
   constexpr int kMaxSymbols = 320;
   *table = nullptr;
-  if (n > kMaxSymbols) return 2;
+  if (n > kMaxSymbols) return TableBuild::Invalid;
   const unsigned el = n > 256 ? lengths[256] : 16;  // end-of-block length
 
   unsigned c[kMaxCodeLength + 1] = {};
   for (unsigned i = 0; i < n; ++i) {
     if (lengths[i] > kMaxCodeLength) {
       *lookupBits = 0;
-      return 2;
+      return TableBuild::Invalid;
     }
     ++c[lengths[i]];
   }
   if (c[0] == n) {
     *lookupBits = 0;
-    return 0;
+    return TableBuild::Complete;
   }
 
   int k = 1;
@@ -57,8 +57,8 @@ int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const
   // Completeness; the free slots of the longest length become filler codes.
   int y = 1 << k;
   for (int j = k; j < g; ++j, y <<= 1)
-    if ((y -= static_cast<int>(c[j])) < 0) return 2;
-  if ((y -= static_cast<int>(c[g])) < 0) return 2;
+    if ((y -= static_cast<int>(c[j])) < 0) return TableBuild::Invalid;
+  if ((y -= static_cast<int>(c[g])) < 0) return TableBuild::Invalid;
   c[g] += y;
 
   // Symbols ordered by length, ties by symbol number.
@@ -81,7 +81,7 @@ int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const
   int h = -1;      // current level
   int w = 0;       // bits resolved by the levels above h
 
-  auto fail = [&](int32_t result) {
+  auto fail = [&](TableBuild result) {
     FreeHuffmanTable(first);
     *table = nullptr;
     return result;
@@ -110,7 +110,7 @@ int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const
         if (static_cast<unsigned>(w + j) > el && static_cast<unsigned>(w) < el) j = static_cast<int>(el) - w;
         if (w == 0) j = m;
         HuffmanEntry* t = AllocateTable(1u << j);
-        if (!t) return fail(3);
+        if (!t) return fail(TableBuild::OutOfMemory);
         if (last) (last - 1)->Next = t;
         else first = t;
         last = t;
@@ -133,7 +133,7 @@ int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const
           r.Op = v < 256 ? kOpLiteral : kOpEndOfBlock;
           r.Value = static_cast<uint16_t>(v);
         } else if (!bases || !extraBits) {
-          return fail(2);
+          return fail(TableBuild::Invalid);
         } else {
           r.Op = static_cast<uint8_t>(extraBits[v - s] & 0xFF);
           r.Value = bases[v - s];
@@ -158,7 +158,7 @@ int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const
     }
   }
   *table = first;
-  return (y != 0 && g != 1) ? 1 : 0;
+  return (y != 0 && g != 1) ? TableBuild::Incomplete : TableBuild::Complete;
 }
 
 }  // namespace unzip

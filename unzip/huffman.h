@@ -18,9 +18,11 @@ constexpr int kMaxCodeLength = 16;
 
 // lengths: n code lengths (symbol 0 first). Symbols below s decode to themselves; a symbol v >= s to
 // bases[v-s] with extraBits[v-s] extra bits (the lists may be null when no symbol reaches s).
-// Returns 0 complete (also: all lengths zero, *table null, lookup bits 0), 1 incomplete but built (free
-// it), 2 invalid input, 3 out of memory; on 2 and 3 nothing stays allocated.
-int32_t BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
+// Complete also when all lengths are zero (*table null, lookup bits 0); an incomplete set is built (free
+// it); after Invalid and OutOfMemory nothing stays allocated.
+enum class TableBuild : int32_t { Complete = 0, Incomplete = 1, Invalid = 2, OutOfMemory = 3 };
+
+TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
                           const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits);
 // Releases the chain of tables that starts at the first-level table; accepts null.
 void FreeHuffmanTable(HuffmanEntry* table);

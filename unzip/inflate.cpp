@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "unzip/decoders.h"
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
 #include "unzip/result_codes.h"
@@ -43,36 +43,36 @@ struct TablePair {
   }
 };
 
-inline bool PutByte(uint8_t b) {
-  state.Window[state.WindowPos++] = b;
-  if (state.WindowPos == kWindowSize) {
-    if (!FlushWindow(kWindowSize)) return false;
-    state.WindowPos = 0;
+inline bool PutByte(Extractor& x, uint8_t b) {
+  x.Window[x.WindowPos++] = b;
+  if (x.WindowPos == kWindowSize) {
+    if (!x.FlushWindow(kWindowSize)) return false;
+    x.WindowPos = 0;
   }
   return true;
 }
 
 // One symbol through the table chain; null for an invalid code (checked before anything is dropped).
-const HuffmanEntry* DecodeSymbol(const HuffmanEntry* table, unsigned bits) {
-  NeedBits(bits);
-  const HuffmanEntry* e = table + (state.BitBuf & MaskBits[bits]);
+const HuffmanEntry* DecodeSymbol(Extractor& x, const HuffmanEntry* table, unsigned bits) {
+  x.NeedBits(bits);
+  const HuffmanEntry* e = table + (x.BitBuf & MaskBits[bits]);
   while (e->Op > kOpLiteral) {
     if (e->Op == kOpInvalid) return nullptr;
-    DumpBits(e->Bits);
-    unsigned x = e->Op - 16u;
-    NeedBits(x);
-    e = e->Next + (state.BitBuf & MaskBits[x]);
+    x.DumpBits(e->Bits);
+    unsigned subBits = e->Op - 16u;
+    x.NeedBits(subBits);
+    e = e->Next + (x.BitBuf & MaskBits[subBits]);
   }
-  DumpBits(e->Bits);
+  x.DumpBits(e->Bits);
   return e;
 }
 
 // Copies a match in chunks that end at the window's end; overlapping or wrapping chunks go byte by byte.
-bool CopyMatch(unsigned length, unsigned source) {
-  uint8_t* win = state.Window;
+bool CopyMatch(Extractor& x, unsigned length, unsigned source) {
+  uint8_t* win = x.Window;
   while (length > 0) {
     source &= kWindowSize - 1;
-    unsigned pos = state.WindowPos;
+    unsigned pos = x.WindowPos;
     unsigned chunk = kWindowSize - (source > pos ? source : pos);
     if (chunk > length) chunk = length;
     if (static_cast<int>(pos) - static_cast<int>(source) >= static_cast<int>(chunk)) {
@@ -82,10 +82,10 @@ bool CopyMatch(unsigned length, unsigned source) {
     }
     source += chunk;
     length -= chunk;
-    state.WindowPos = static_cast<uint16_t>(pos + chunk);
-    if (state.WindowPos == kWindowSize) {
-      if (!FlushWindow(kWindowSize)) return false;
-      state.WindowPos = 0;
+    x.WindowPos = static_cast<uint16_t>(pos + chunk);
+    if (x.WindowPos == kWindowSize) {
+      if (!x.FlushWindow(kWindowSize)) return false;
+      x.WindowPos = 0;
     }
   }
   return true;
@@ -109,6 +109,13 @@ constexpr size_t kFastDistanceSize = (1u << kFastDistanceBits) + 32 * (1u << (15
 struct FastTables {
   uint32_t literals[kFastLiteralSize];
   uint32_t distances[kFastDistanceSize];  // all invalid when the block has no distance code
+};
+
+// Kept in the engine between entries: the fixed codes' tables are built once.
+struct InflateTables {
+  FastTables fixed;
+  bool fixedBuilt = false;
+  FastTables dynamic;
 };
 
 uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
@@ -187,15 +194,15 @@ inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
 // can fall inside a symbol; window flushes happen at the same symbols as in the careful loop. Leaves the
 // core's bit state as the careful loop expects (whole unread bytes handed back to InBuf). Returns
 // kFastContinue or the result of the block (end of block, bad data, write error).
-int FastCodes(const FastTables& ft) {
-  uint64_t bitbuf = state.BitBuf;
-  unsigned bitcount = state.BitCount;
-  const uint8_t* const start = state.InBuf + state.InPos;
+int FastCodes(Extractor& x, const FastTables& ft) {
+  uint64_t bitbuf = x.BitBuf;
+  unsigned bitcount = x.BitCount;
+  const uint8_t* const start = x.InBuf + x.InPos;
   const uint8_t* in = start;
   // An index, not a pointer: with little input left the limit lies before the buffer.
-  const long inLimit = static_cast<long>(state.InLast) + 1 - kFastInputMargin;
-  uint8_t* const win = state.Window;
-  unsigned pos = state.WindowPos;
+  const long inLimit = static_cast<long>(x.InLast) + 1 - kFastInputMargin;
+  uint8_t* const win = x.Window;
+  unsigned pos = x.WindowPos;
   int result = kFastContinue;
 
   const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
@@ -203,7 +210,7 @@ int FastCodes(const FastTables& ft) {
   // Starts a pass: refills the bit buffer and looks up the entry of its first symbol; false once the
   // input margin is reached.
   auto nextPass = [&] {
-    if (in - state.InBuf > inLimit) return false;
+    if (in - x.InBuf > inLimit) return false;
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
@@ -238,7 +245,7 @@ int FastCodes(const FastTables& ft) {
         bitcount -= e & 0xFF;
         win[pos++] = static_cast<uint8_t>(e >> 16);
         if (pos == kWindowSize) {
-          if (!FlushWindow(kWindowSize)) {
+          if (!x.FlushWindow(kWindowSize)) {
             result = unzip_WriteError;
             break;
           }
@@ -283,12 +290,12 @@ int FastCodes(const FastTables& ft) {
       bitbuf >>= e & 0xFF;
       bitcount -= e & 0xFF;
       if (!roomy) {
-        state.WindowPos = static_cast<uint16_t>(pos);
-        if (!CopyMatch(length, (pos - dist) & (kWindowSize - 1))) {
+        x.WindowPos = static_cast<uint16_t>(pos);
+        if (!CopyMatch(x, length, (pos - dist) & (kWindowSize - 1))) {
           result = unzip_WriteError;
           break;
         }
-        pos = state.WindowPos;
+        pos = x.WindowPos;
         more = nextPass();
         continue;
       }
@@ -333,82 +340,82 @@ int FastCodes(const FastTables& ft) {
       pos += length;
     }
   }
-  ReturnUnreadBytes(in, start, bitbuf, bitcount);
-  state.WindowPos = static_cast<uint16_t>(pos);
+  ReturnUnreadBytes(x, in, start, bitbuf, bitcount);
+  x.WindowPos = static_cast<uint16_t>(pos);
   return result;
 }
 
-int32_t InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
+ResultCode InflateCodes(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
                      const FastTables& ft) {
-  while (!state.Abort && !state.EndOfInput) {
+  while (!x.Abort && !x.EndOfInput) {
     // Between the fast loop's last pass and the next refill only careful steps remain.
-    if (state.InLast + 1 - state.InPos >= kFastInputMargin) {
-      int fast = FastCodes(ft);
-      if (fast != kFastContinue) return fast;
+    if (x.InLast + 1 - x.InPos >= kFastInputMargin) {
+      int fast = FastCodes(x, ft);
+      if (fast != kFastContinue) return static_cast<ResultCode>(fast);
     }
 
-    const HuffmanEntry* e = DecodeSymbol(tl, bl);
+    const HuffmanEntry* e = DecodeSymbol(x, tl, bl);
     if (!e) return unzip_ZipFileError;
     if (e->Op == kOpLiteral) {
-      if (!PutByte(static_cast<uint8_t>(e->Value))) return unzip_WriteError;
+      if (!PutByte(x, static_cast<uint8_t>(e->Value))) return unzip_WriteError;
       continue;
     }
     if (e->Op == kOpEndOfBlock) return unzip_Ok;
     unsigned extra = e->Op;
-    NeedBits(extra);
-    unsigned length = e->Value + (state.BitBuf & MaskBits[extra]);
-    DumpBits(extra);
+    x.NeedBits(extra);
+    unsigned length = e->Value + (x.BitBuf & MaskBits[extra]);
+    x.DumpBits(extra);
     // A block whose distance lengths are all zero has no distance table: only literals may follow.
     if (!td) return unzip_ZipFileError;
-    e = DecodeSymbol(td, bd);
+    e = DecodeSymbol(x, td, bd);
     if (!e) return unzip_ZipFileError;
     extra = e->Op;
-    NeedBits(extra);
-    unsigned source = static_cast<uint16_t>(state.WindowPos - e->Value - (state.BitBuf & MaskBits[extra]));
-    DumpBits(extra);
-    if (!CopyMatch(length, source)) return unzip_WriteError;
+    x.NeedBits(extra);
+    unsigned source = static_cast<uint16_t>(x.WindowPos - e->Value - (x.BitBuf & MaskBits[extra]));
+    x.DumpBits(extra);
+    if (!CopyMatch(x, length, source)) return unzip_WriteError;
   }
-  return state.Abort ? unzip_UserAbort : unzip_ReadError;
+  return x.Abort ? unzip_UserAbort : unzip_ReadError;
 }
 
-int32_t InflateStored() {
-  DumpBits(state.BitCount & 7);
-  NeedBits(16);
-  unsigned len = state.BitBuf & 0xFFFF;
-  DumpBits(16);
-  NeedBits(16);
-  if ((~state.BitBuf & 0xFFFF) != len) return unzip_ZipFileError;
-  DumpBits(16);
-  while (len > 0 && !state.Abort && !state.EndOfInput) {
-    if (state.BitCount >= 8) {
+ResultCode InflateStored(Extractor& x) {
+  x.DumpBits(x.BitCount & 7);
+  x.NeedBits(16);
+  unsigned len = x.BitBuf & 0xFFFF;
+  x.DumpBits(16);
+  x.NeedBits(16);
+  if ((~x.BitBuf & 0xFFFF) != len) return unzip_ZipFileError;
+  x.DumpBits(16);
+  while (len > 0 && !x.Abort && !x.EndOfInput) {
+    if (x.BitCount >= 8) {
       --len;
-      if (!PutByte(static_cast<uint8_t>(state.BitBuf))) return unzip_WriteError;
-      DumpBits(8);
+      if (!PutByte(x, static_cast<uint8_t>(x.BitBuf))) return unzip_WriteError;
+      x.DumpBits(8);
       continue;
     }
     // Byte aligned with an empty bit buffer: copy straight from InBuf. A refill that sets a flag still
     // delivers the byte being read, as the byte-wise loop would.
-    if (state.InPos > state.InLast) FillInputBuffer();
-    unsigned n = static_cast<unsigned>(state.InLast + 1 - state.InPos);
-    if (state.Abort || state.EndOfInput) n = 1;
+    if (x.InPos > x.InLast) x.FillInputBuffer();
+    unsigned n = static_cast<unsigned>(x.InLast + 1 - x.InPos);
+    if (x.Abort || x.EndOfInput) n = 1;
     if (n > len) n = len;
-    unsigned room = kWindowSize - unsigned{state.WindowPos};
+    unsigned room = kWindowSize - unsigned{x.WindowPos};
     if (n > room) n = room;
-    std::memcpy(state.Window + state.WindowPos, state.InBuf + state.InPos, n);
-    state.InPos = static_cast<int16_t>(state.InPos + n);
-    state.WindowPos = static_cast<uint16_t>(state.WindowPos + n);
+    std::memcpy(x.Window + x.WindowPos, x.InBuf + x.InPos, n);
+    x.InPos = static_cast<int16_t>(x.InPos + n);
+    x.WindowPos = static_cast<uint16_t>(x.WindowPos + n);
     len -= n;
-    if (state.WindowPos == kWindowSize) {
-      if (!FlushWindow(kWindowSize)) return unzip_WriteError;
-      state.WindowPos = 0;
+    if (x.WindowPos == kWindowSize) {
+      if (!x.FlushWindow(kWindowSize)) return unzip_WriteError;
+      x.WindowPos = 0;
     }
   }
-  if (state.Abort) return unzip_UserAbort;
-  if (state.EndOfInput) return unzip_ReadError;
+  if (x.Abort) return unzip_UserAbort;
+  if (x.EndOfInput) return unzip_ReadError;
   return unzip_Ok;
 }
 
-int32_t InflateFixed() {
+ResultCode InflateFixed(Extractor& x) {
   uint16_t lengths[288];
   for (int i = 0; i < 144; ++i) lengths[i] = 8;
   for (int i = 144; i < 256; ++i) lengths[i] = 9;
@@ -416,75 +423,78 @@ int32_t InflateFixed() {
   for (int i = 280; i < 288; ++i) lengths[i] = 8;
   TablePair t;
   int32_t bl = 7;
-  int32_t r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  if (r != 0) return r == 3 ? unzip_ReadError : unzip_ZipFileError;
+  TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
+  // Out of memory has always been reported as a read error.
+  if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
   uint16_t distanceLengths[30];
   for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
   int32_t bd = 5;
   r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
-  if (r > 1) return unzip_ZipFileError;
-  static FastTables fixedFast;
-  static bool fixedFastBuilt = false;
-  if (!fixedFastBuilt) {
+  // The fixed distance code is incomplete by design (30 codes of 5 bits).
+  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
+  InflateTables& tables = x.InflateStorage.Get<InflateTables>();
+  FastTables& fixedFast = tables.fixed;
+  if (!tables.fixedBuilt) {
     BuildFastTable(lengths, 288, true, kFastLiteralBits, fixedFast.literals);
     BuildFastTable(distanceLengths, 30, false, kFastDistanceBits, fixedFast.distances);
-    fixedFastBuilt = true;
+    tables.fixedBuilt = true;
   }
-  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
+  return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
 }
 
-int32_t InflateDynamic() {
-  NeedBits(5);
-  unsigned nl = 257 + (state.BitBuf & 0x1F);
-  DumpBits(5);
-  NeedBits(5);
-  unsigned nd = 1 + (state.BitBuf & 0x1F);
-  DumpBits(5);
-  NeedBits(4);
-  unsigned nb = 4 + (state.BitBuf & 0xF);
-  DumpBits(4);
+ResultCode InflateDynamic(Extractor& x) {
+  x.NeedBits(5);
+  unsigned nl = 257 + (x.BitBuf & 0x1F);
+  x.DumpBits(5);
+  x.NeedBits(5);
+  unsigned nd = 1 + (x.BitBuf & 0x1F);
+  x.DumpBits(5);
+  x.NeedBits(4);
+  unsigned nb = 4 + (x.BitBuf & 0xF);
+  x.DumpBits(4);
 
   uint16_t lengths[288 + 32] = {};
   for (unsigned j = 0; j < nb; ++j) {
-    NeedBits(3);
-    lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(state.BitBuf & 7);
-    DumpBits(3);
+    x.NeedBits(3);
+    lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(x.BitBuf & 7);
+    x.DumpBits(3);
   }
   TablePair t;
   int32_t bl = 7;
-  int32_t r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
+  TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
   // Incomplete, invalid, or no code at all: nothing can be decoded with it.
-  if (r != 0 || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
 
   const unsigned n = nl + nd;
   unsigned i = 0;
   uint16_t prev = 0;
   while (i < n) {
-    NeedBits(static_cast<unsigned>(bl));
-    const HuffmanEntry* e = t.literals + (state.BitBuf & MaskBits[bl]);
-    DumpBits(e->Bits);
+    x.NeedBits(static_cast<unsigned>(bl));
+    const HuffmanEntry* e = t.literals + (x.BitBuf & MaskBits[bl]);
+    x.DumpBits(e->Bits);
     // Only a code-length code of a single 1-bit code has a filler entry; its missing code is bad data.
     if (e->Op == kOpInvalid) return unzip_ZipFileError;
     unsigned symbol = e->Value;
     if (symbol < 16) {
       lengths[i++] = prev = static_cast<uint16_t>(symbol);
     } else if (symbol == 16) {
-      NeedBits(2);
-      unsigned repeat = 3 + (state.BitBuf & 3);
-      DumpBits(2);
+      x.NeedBits(2);
+      unsigned repeat = 3 + (x.BitBuf & 3);
+      x.DumpBits(2);
+      // A repeat past the last length has always given the CRC-error code, not the damaged-data one.
       if (i + repeat > n) return unzip_CrcError;
       while (repeat--) lengths[i++] = prev;
     } else {
       unsigned repeat;
       if (symbol == 17) {
-        NeedBits(3);
-        repeat = 3 + (state.BitBuf & 7);
-        DumpBits(3);
-        if (i + repeat > n) return unzip_CrcError;
+        x.NeedBits(3);
+        repeat = 3 + (x.BitBuf & 7);
+        x.DumpBits(3);
+        if (i + repeat > n) return unzip_CrcError;  // the old code, as for symbol 16
       } else {
-        NeedBits(7);
-        repeat = 11 + (state.BitBuf & 0x7F);
-        DumpBits(7);
+        x.NeedBits(7);
+        repeat = 11 + (x.BitBuf & 0x7F);
+        x.DumpBits(7);
         if (i + repeat > n) return unzip_ZipFileError;
       }
       while (repeat--) lengths[i++] = 0;
@@ -496,31 +506,32 @@ int32_t InflateDynamic() {
 
   bl = 9;
   r = BuildHuffmanTable(lengths, nl, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  if (r != 0 || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
   int32_t bd = 6;
   r = BuildHuffmanTable(lengths + nl, nd, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
-  if (r > 1) return unzip_ZipFileError;
-  static FastTables fast;  // one extraction at a time: the tables of the running block
+  // An incomplete distance code is accepted (a block may use a single distance code).
+  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
+  FastTables& fast = x.InflateStorage.Get<InflateTables>().dynamic;  // the tables of the running block
   BuildFastTable(lengths, nl, true, kFastLiteralBits, fast.literals);
   if (t.distances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
   else std::fill(fast.distances, fast.distances + (1u << kFastDistanceBits), uint32_t{kFastInvalid});
-  return InflateCodes(t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
+  return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
 }
 
-int32_t InflateBlock(bool& last) {
-  NeedBits(1);
-  last = state.BitBuf & 1;
-  DumpBits(1);
-  NeedBits(2);
-  unsigned type = state.BitBuf & 3;
-  DumpBits(2);
+ResultCode InflateBlock(Extractor& x, bool& last) {
+  x.NeedBits(1);
+  last = x.BitBuf & 1;
+  x.DumpBits(1);
+  x.NeedBits(2);
+  unsigned type = x.BitBuf & 3;
+  x.DumpBits(2);
   switch (type) {
     case 0:
-      return InflateStored();
+      return InflateStored(x);
     case 1:
-      return InflateFixed();
+      return InflateFixed(x);
     case 2:
-      return InflateDynamic();
+      return InflateDynamic(x);
     default:
       return unzip_ZipFileError;
   }
@@ -528,14 +539,14 @@ int32_t InflateBlock(bool& last) {
 
 }  // namespace
 
-int32_t Inflate() {
-  ResetInput();
+ResultCode Inflate(Extractor& x) {
+  x.ResetInput();
   bool last = false;
   do {
-    int32_t r = InflateBlock(last);
+    ResultCode r = InflateBlock(x, last);
     if (r != unzip_Ok) return r;
   } while (!last);
-  return FlushWindow(state.WindowPos) ? unzip_Ok : unzip_WriteError;
+  return x.FlushWindow(x.WindowPos) ? unzip_Ok : unzip_WriteError;
 }
 
 }  // namespace unzip

@@ -10,7 +10,7 @@ std::string ArchiveErrorText(int32_t number) {
   return "Chyba číslo " + std::to_string(number) + " v \"ZIP\" souboru !";
 }
 
-std::string EntryFailureText(int32_t code, const std::string& name) {
+std::string EntryFailureText(ResultCode code, const std::string& name) {
   const std::string cr = "\r";
   switch (code) {
     case unzip_CrcError:

@@ -1,23 +1,22 @@
 #include "unzip/decoders.h"
-#include "unzip/result_codes.h"
 
 namespace unzip {
 
-int32_t RunDecoder(uint16_t method) {
+ResultCode RunDecoder(Extractor& x, uint16_t method) {
   switch (method) {
     case 0:
-      return StoredCopy();
+      return StoredCopy(x);
     case 1:
-      return Unshrink();  // a 16-bit result, taken as signed
+      return Unshrink(x);
     case 2:
     case 3:
     case 4:
     case 5:
-      return Unreduce(method);
+      return Unreduce(x, method);
     case 6:
-      return Explode();
+      return Explode(x);
     case 8:
-      return Inflate();
+      return Inflate(x);
     default:
       return unzip_NotSupported;
   }

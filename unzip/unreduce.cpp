@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "unzip/decoders.h"
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/result_codes.h"
 
@@ -37,22 +37,25 @@ unsigned B(unsigned n) {
 }
 
 // Stops early on Abort: the next refill would forget the request.
-void LoadFollowerSets(FollowerSets& sets) {
-  for (int b = 255; b >= 0 && !state.Abort; --b) {
-    NeedBits(6);
-    sets.length[b] = static_cast<uint8_t>(state.BitBuf & 63);
-    DumpBits(6);
+void LoadFollowerSets(Extractor& x, FollowerSets& sets) {
+  for (int b = 255; b >= 0 && !x.Abort; --b) {
+    x.NeedBits(6);
+    sets.length[b] = static_cast<uint8_t>(x.BitBuf & 63);
+    x.DumpBits(6);
     uint16_t* slot = sets.slots + b * kMaxFollowers;
     for (unsigned i = 0; i < sets.length[b]; ++i) {
-      NeedBits(8);
-      slot[i] = static_cast<uint16_t>(state.BitBuf & 255);
-      DumpBits(8);
+      x.NeedBits(8);
+      slot[i] = static_cast<uint16_t>(x.BitBuf & 255);
+      x.DumpBits(8);
     }
   }
 }
 
 struct Output {
-  uint8_t* win = state.Window;
+  explicit Output(Extractor& engine) : x(engine), win(engine.Window) {}
+
+  Extractor& x;
+  uint8_t* win;
   unsigned w = 0;
   bool nothingFlushed = true;
 
@@ -61,7 +64,7 @@ struct Output {
     if (w < kDictionarySize) return true;
     w = 0;
     nothingFlushed = false;
-    return FlushWindow(kDictionarySize);
+    return x.FlushWindow(kDictionarySize);
   }
 
   bool Put(uint8_t b) {
@@ -92,32 +95,32 @@ struct Output {
   }
 };
 
-int32_t Expand(const FollowerSets& sets, const Factor& f) {
-  Output out;
+ResultCode Expand(Extractor& x, const FollowerSets& sets, const Factor& f) {
+  Output out(x);
   unsigned previous = 0, expansionState = 0, v = 0, len = 0;
-  int32_t remaining = state.UncompressedSize;
+  int32_t remaining = x.UncompressedSize;
 
   // Abort is looked at as in the other decoders, so that a long entry can be stopped.
-  while (remaining > 0 && !state.EndOfInput && !state.Abort) {
+  while (remaining > 0 && !x.EndOfInput && !x.Abort) {
     unsigned c;
     const unsigned setLength = sets.length[previous];
     if (setLength == 0) {
-      NeedBits(8);
-      c = state.BitBuf & 255;
-      DumpBits(8);
+      x.NeedBits(8);
+      c = x.BitBuf & 255;
+      x.DumpBits(8);
     } else {
-      NeedBits(1);
-      unsigned literal = state.BitBuf & 1;
-      DumpBits(1);
+      x.NeedBits(1);
+      unsigned literal = x.BitBuf & 1;
+      x.DumpBits(1);
       if (literal) {
-        NeedBits(8);
-        c = state.BitBuf & 255;
-        DumpBits(8);
+        x.NeedBits(8);
+        c = x.BitBuf & 255;
+        x.DumpBits(8);
       } else {
         unsigned bits = B(setLength);
-        NeedBits(bits);
-        unsigned i = state.BitBuf & MaskBits[bits];
-        DumpBits(bits);
+        x.NeedBits(bits);
+        unsigned i = x.BitBuf & MaskBits[bits];
+        x.DumpBits(bits);
         c = sets.Set(previous)[i];  // an index beyond the set's length reads a zero slot
       }
     }
@@ -157,25 +160,25 @@ int32_t Expand(const FollowerSets& sets, const Factor& f) {
     }
     previous = c;
   }
-  if (state.Abort) return unzip_UserAbort;
-  return FlushWindow(out.w) ? unzip_Ok : unzip_WriteError;
+  if (x.Abort) return unzip_UserAbort;
+  return x.FlushWindow(out.w) ? unzip_Ok : unzip_WriteError;
 }
 
 }  // namespace
 
-int32_t Unreduce(uint16_t method) {
-  state.EndOfInput = false;
-  state.BitBuf = 0;
-  state.BitCount = 0;
-  state.InPos = 0;
-  state.InLast = -1;
+ResultCode Unreduce(Extractor& x, uint16_t method) {
+  x.EndOfInput = false;
+  x.BitBuf = 0;
+  x.BitCount = 0;
+  x.InPos = 0;
+  x.InLast = -1;
   // The dispatch passes methods 2..5 only.
   const Factor& f = kFactors[method >= 2 && method <= 5 ? method - 1 : 1];
   FollowerSets sets;
   sets.slots = static_cast<uint16_t*>(std::calloc(256 * kMaxFollowers, sizeof(uint16_t)));
   if (!sets.slots) return unzip_ReadError;  // out of memory, as inflate reports it
-  LoadFollowerSets(sets);
-  int32_t result = state.Abort ? unzip_UserAbort : Expand(sets, f);
+  LoadFollowerSets(x, sets);
+  ResultCode result = x.Abort ? unzip_UserAbort : Expand(x, sets, f);
   std::free(sets.slots);
   return result;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "unzip/decoders.h"
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/result_codes.h"
 
@@ -71,10 +71,13 @@ struct StringCache {
     used += total;
   }
 };
-StringCache cache;
-
 struct Decoder {
-  uint8_t* win = state.Window;
+  explicit Decoder(Extractor& engine)
+      : x(engine), cache(engine.UnshrinkStorage.Get<StringCache>()), win(engine.Window) {}
+
+  Extractor& x;
+  StringCache& cache;
+  uint8_t* win;
   unsigned outPos = 0;
   int head = kFirstTableCode;  // next code to assign; above kLastTableCode the table is full
   int codeSize = 9;
@@ -87,7 +90,7 @@ struct Decoder {
     win[outPos++] = b;
     if (outPos < kOutputSize) return true;
     outPos = 0;
-    return FlushWindow(kOutputSize);
+    return x.FlushWindow(kOutputSize);
   }
 
   bool PutBytes(const uint8_t* bytes, unsigned n) {
@@ -109,7 +112,7 @@ struct Decoder {
       outPos += take;
       if (outPos == kOutputSize) {
         outPos = 0;
-        if (!FlushWindow(kOutputSize)) return false;
+        if (!x.FlushWindow(kOutputSize)) return false;
       }
     }
     return true;
@@ -205,14 +208,14 @@ struct Decoder {
   // inside a code; refills then happen at the same stream positions as with NeedBits, and the unread
   // whole bytes go back to InBuf. Returns -1 when the careful loop has to go on, else a result.
   int FastCodes() {
-    const uint8_t* const start = state.InBuf + state.InPos;
+    const uint8_t* const start = x.InBuf + x.InPos;
     // As an index: near the start of a short input the limit lies before the buffer.
-    const std::ptrdiff_t inLimit = state.InLast + 1 - 8;
+    const std::ptrdiff_t inLimit = x.InLast + 1 - 8;
     const uint8_t* in = start;
-    uint64_t bitbuf = state.BitBuf;
-    unsigned bitcount = state.BitCount;
+    uint64_t bitbuf = x.BitBuf;
+    unsigned bitcount = x.BitCount;
     int result = -1;
-    while (in - state.InBuf <= inLimit && codeSize <= bitsLeft) {
+    while (in - x.InBuf <= inLimit && codeSize <= bitsLeft) {
       if (bitcount < 2 * kMaxCodeSize) {
         uint64_t v;
         std::memcpy(&v, in, 8);
@@ -239,60 +242,60 @@ struct Decoder {
       }
       if (result >= 0) break;
     }
-    ReturnUnreadBytes(in, start, bitbuf, bitcount);
+    ReturnUnreadBytes(x, in, start, bitbuf, bitcount);
     return result;
   }
 
-  int16_t Run() {
+  ResultCode Run() {
     std::memset(win, 0, kWindowSize);
     cache.Clear();
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
 
     // Fewer than 9 bits hold no code at all: an empty entry, not a first byte read from what follows.
-    if (int64_t{state.CompressedSize} * 8 < 9) return FlushWindow(0) ? unzip_Ok : unzip_WriteError;
-    NeedBits(9);
-    previous = static_cast<int>(state.BitBuf & 511);
-    DumpBits(9);
+    if (int64_t{x.CompressedSize} * 8 < 9) return x.FlushWindow(0) ? unzip_Ok : unzip_WriteError;
+    x.NeedBits(9);
+    previous = static_cast<int>(x.BitBuf & 511);
+    x.DumpBits(9);
     firstByte = static_cast<uint8_t>(previous);
     if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
     // Counted in 64 bits: 8 x a compressed size above 268,435,455 does not fit in 32.
-    bitsLeft = 8 * int64_t{state.CompressedSize} - 9;
+    bitsLeft = 8 * int64_t{x.CompressedSize} - 9;
 
     // EndOfInput is looked at too: a damaged header may claim far more data than the archive holds.
-    while (!state.Abort && !state.EndOfInput && codeSize <= bitsLeft) {
+    while (!x.Abort && !x.EndOfInput && codeSize <= bitsLeft) {
       int result = FastCodes();
-      if (result >= 0) return static_cast<int16_t>(result);
+      if (result >= 0) return static_cast<ResultCode>(result);
       if (codeSize > bitsLeft) break;
 
       const unsigned size = static_cast<unsigned>(codeSize);
-      NeedBits(size);
-      int code = static_cast<int>(state.BitBuf & MaskBits[size]);
-      DumpBits(size);
+      x.NeedBits(size);
+      int code = static_cast<int>(x.BitBuf & MaskBits[size]);
+      x.DumpBits(size);
       bitsLeft -= size;
       if (code == kControlCode) {
-        NeedBits(size);
-        int sub = static_cast<int>(state.BitBuf & MaskBits[size]);
-        DumpBits(size);
+        x.NeedBits(size);
+        int sub = static_cast<int>(x.BitBuf & MaskBits[size]);
+        x.DumpBits(size);
         bitsLeft -= size;
         result = Control(sub);
       } else {
         result = Expand(code);
       }
-      if (result >= 0) return static_cast<int16_t>(result);
+      if (result >= 0) return static_cast<ResultCode>(result);
     }
-    if (state.Abort) return unzip_UserAbort;
-    if (!FlushWindow(outPos)) return unzip_WriteError;
-    return state.EndOfInput ? static_cast<int16_t>(unzip_ReadError) : static_cast<int16_t>(unzip_Ok);
+    if (x.Abort) return unzip_UserAbort;
+    if (!x.FlushWindow(outPos)) return unzip_WriteError;
+    return x.EndOfInput ? unzip_ReadError : unzip_Ok;
   }
 };
 
 }  // namespace
 
-int16_t Unshrink() {
+ResultCode Unshrink(Extractor& x) {
   // A streamed entry does not say how many code bits it holds.
-  if (state.CompressedSize == kStreamingPlaceholder) return unzip_NotSupported;
-  ResetInput();
-  Decoder d;
+  if (x.CompressedSize == kStreamingPlaceholder) return unzip_NotSupported;
+  x.ResetInput();
+  Decoder d(x);
   return d.Run();
 }
 

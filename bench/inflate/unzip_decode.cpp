@@ -10,8 +10,7 @@
 #include "platform/files.h"
 #include "unzip/crc32.h"
 #include "unzip/directory.h"
-#include "unzip/decoders.h"
-#include "unzip/extraction_state.h"
+#include "unzip/extractor.h"
 #include "unzip/result_codes.h"
 
 namespace {
@@ -20,33 +19,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// One entry the way ExtractEntry runs it, with the output going to the null device: the decode (and
-// CRC) cost without the file system's. Returns false when the CRC does not match.
-bool DecodeEntry(const std::string& archive, const unzip::EntrySearch& entry, const std::string& sink) {
-  using unzip::state;
-  static uint8_t window[unzip::kWindowSize + unzip::kWindowSlack];
-  std::memset(window, 0, sizeof window);
-  uint8_t header[30];
-  if (!state.ArchiveFile.Open(archive, platform::File::Mode::Read) || !state.ArchiveFile.Seek(entry.HeaderOffset) ||
-      state.ArchiveFile.Read(header, 30) != 30)
-    return false;
-  state.ArchiveFile.Seek(entry.HeaderOffset + 30 + (header[26] | header[27] << 8) + (header[28] | header[29] << 8));
-  unzip::DiscardReadAhead();
-  if (!state.TargetFile.Open(sink, platform::File::Mode::CreateWrite)) return false;
-  state.Window = window;
-  state.Flags = entry.Flags;
-  state.CompressedSize = entry.CompressedSize;
-  state.UncompressedSize = entry.UncompressedSize;
-  state.BytesRead = 0;
-  state.EndOfInput = false;
-  state.Abort = false;
-  state.LastPercent = 0;
-  state.Crc = 0xFFFFFFFF;
-  int32_t code = unzip::RunDecoder(entry.Method);
-  state.ArchiveFile.Close();
-  state.TargetFile.Close();
-  state.Window = nullptr;
-  return code == unzip::unzip_Ok && ~state.Crc == entry.Crc;
+// One entry the way ExtractEntry runs it, from the archive's bytes in memory, with the output going to
+// the null device: the decode (and CRC) cost without the file system's. Returns false unless the entry
+// decoded and its CRC matched.
+bool DecodeEntry(unzip::Extractor& engine, const std::string& archive, const unzip::EntrySearch& entry,
+                 platform::File& sink) {
+  unzip::FileSink out(sink);
+  return engine.DecodeEntry(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), entry.HeaderOffset,
+                            out) == unzip::unzip_Ok;
 }
 
 int Decode(const std::string& archive, const std::string& sink) {
@@ -65,12 +45,19 @@ int Decode(const std::string& archive, const std::string& sink) {
     copy.Crc = s.Crc;
   }
   unzip::CloseEntrySearch(s);
+  std::string contents;
+  platform::File out;
+  if (!platform::ReadWholeFile(archive, contents) || !out.Open(sink, platform::File::Mode::CreateWrite)) {
+    std::fprintf(stderr, "%s: cannot read, or %s cannot be written\n", archive.c_str(), sink.c_str());
+    return 1;
+  }
+  unzip::Extractor engine;
   double best = 0;
   for (int round = 0; round < 3; ++round) {
     double bytes = 0;
     auto start = std::chrono::steady_clock::now();
     for (const auto& item : items) {
-      if (!DecodeEntry(archive, item, sink)) {
+      if (!DecodeEntry(engine, contents, item, out)) {
         std::fprintf(stderr, "%s: decoding failed\n", item.Name.c_str());
         return 1;
       }

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "platform/text.h"
 #include "unzip/directory.h"
 #include "unzip/extract_archive.h"
@@ -54,14 +52,14 @@ int List(const std::string& archive) {
 int Extract(const std::string& archive, std::string folder, const std::string& mask, bool keepGoing) {
   if (folder.empty() || folder.back() != '\\') folder += '\\';
   platform::ForceFolders(folder);
-  platform::headless::SetDialogResponder([keepGoing](const platform::headless::DialogRecord&) {
-    return static_cast<uint16_t>(keepGoing ? platform::mrYes : platform::mrNo);
-  });
+  unzip::EngineCallbacks callbacks;
+  callbacks.askToContinue = [keepGoing](const std::string&) { return keepGoing; };
+  unzip::Extractor engine(callbacks);
   bool stop = false;
   int32_t errors = 0;
   try {
-    unzip::ExtractArchive(archive, mask, folder, stop, errors, [](const std::string& name, int32_t code) {
-      std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), code);
+    unzip::ExtractArchive(engine, archive, mask, folder, stop, errors, [](const std::string& name, unzip::ResultCode code) {
+      std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), static_cast<int>(code));
     });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

@@ -26,7 +26,8 @@ TEST_F(InstallerTest, WrittenArchivesExtractExactly) {
   MakeFile(Root() + "w.zip", zip);
   bool stop = false;
   int32_t errors = 0;
-  unzip::ExtractArchive(Root() + "w.zip", "*.*", Root() + "out\\", stop, errors);
+  unzip::Extractor engine;
+  unzip::ExtractArchive(engine, Root() + "w.zip", "*.*", Root() + "out\\", stop, errors);
   EXPECT_EQ(errors, 0);
   for (const auto& entry : entries) EXPECT_EQ(ReadFile(Root() + "out\\" + entry.name), entry.data) << entry.name;
   // Compressible input shrinks, random input is stored.

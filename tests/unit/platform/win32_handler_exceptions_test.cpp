@@ -19,7 +19,7 @@
 #include "platform/ui/window.h"
 #include "platform/win32/ui/modal_dialog.h"
 #include "tests/support/script_server.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace {
 
@@ -163,9 +163,12 @@ TEST(HandlerExceptions, ExtractionLeavesNoPartialFileAndPassesTheExceptionOn) {
     if (lastPercent < 30 && *percent >= 30) form.PostClick();
     lastPercent = *percent;
   };
+  unzip::EngineCallbacks callbacks;
+  callbacks.pump = [] { platform::ProcessMessages(); };
+  unzip::Extractor engine(callbacks);
   // The installer's flow catches std::exception from the engine and reports it.
   EXPECT_EQ(ThrownBy([&] {
-              unzip::ExtractEntry(ZORVO_SOURCE_DIR "/tests/fixtures/m0_stored.zip", target, 0x20, 0, progress, 1);
+              engine.ExtractEntry(ZORVO_SOURCE_DIR "/tests/fixtures/m0_stored.zip", target, 0x20, 0, progress, 1);
             }),
             "přerušeno obsluhou");
   EXPECT_GE(lastPercent, 30);

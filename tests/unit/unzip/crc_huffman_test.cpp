@@ -55,17 +55,17 @@ TEST(BuildHuffmanTable, ResultsForCompleteIncompleteAndInvalidSets) {
     const char* what;
     std::vector<uint16_t> lengths;
     int32_t requested;
-    int32_t result;
+    TableBuild result;
     int32_t lookupBits;
     bool hasTable;
   };
   const Case cases[] = {
-      {"complete 1,2,3,3", {1, 2, 3, 3}, 7, 0, 3, true},
-      {"incomplete 2,2,2", {2, 2, 2}, 1, 1, 2, true},
-      {"single code of length 1 counts as complete", {0, 1}, 7, 0, 1, true},
-      {"over-subscribed", {1, 1, 1}, 7, 2, 1, false},
-      {"length above 16", {17, 1}, 7, 2, 0, false},
-      {"all zero", {0, 0, 0}, 7, 0, 0, false},
+      {"complete 1,2,3,3", {1, 2, 3, 3}, 7, TableBuild::Complete, 3, true},
+      {"incomplete 2,2,2", {2, 2, 2}, 1, TableBuild::Incomplete, 2, true},
+      {"single code of length 1 counts as complete", {0, 1}, 7, TableBuild::Complete, 1, true},
+      {"over-subscribed", {1, 1, 1}, 7, TableBuild::Invalid, 1, false},
+      {"length above 16", {17, 1}, 7, TableBuild::Invalid, 0, false},
+      {"all zero", {0, 0, 0}, 7, TableBuild::Complete, 0, false},
   };
   for (const Case& c : cases) {
     Tables t;
@@ -87,7 +87,7 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndFillersAreInvalid) {
   lengths.push_back(16);
   Tables t;
   int32_t m = 5;
-  ASSERT_EQ(BuildHuffmanTable(lengths.data(), 17, 17, nullptr, nullptr, &t.table, &m), 0);
+  ASSERT_EQ(BuildHuffmanTable(lengths.data(), 17, 17, nullptr, nullptr, &t.table, &m), TableBuild::Complete);
   ASSERT_EQ(m, 5);
   // Canonical codes: symbol s < 15 has s+1 bits: s ones followed by a zero.
   for (unsigned s = 0; s < 17; ++s) {
@@ -103,7 +103,7 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndFillersAreInvalid) {
   const uint16_t three[3] = {2, 2, 2};
   Tables u;
   int32_t m2 = 2;
-  ASSERT_EQ(BuildHuffmanTable(three, 3, 1, bases, extra, &u.table, &m2), 1);
+  ASSERT_EQ(BuildHuffmanTable(three, 3, 1, bases, extra, &u.table, &m2), TableBuild::Incomplete);
   EXPECT_EQ(u.table[0].Op, 16);
   EXPECT_EQ(u.table[Reverse(1, 2)].Op, 3);
   EXPECT_EQ(u.table[Reverse(1, 2)].Value, 100);
@@ -112,7 +112,7 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndFillersAreInvalid) {
 
   Tables none;
   int32_t m3 = 2;
-  EXPECT_EQ(BuildHuffmanTable(three, 3, 1, nullptr, nullptr, &none.table, &m3), 2);
+  EXPECT_EQ(BuildHuffmanTable(three, 3, 1, nullptr, nullptr, &none.table, &m3), TableBuild::Invalid);
   EXPECT_EQ(none.table, nullptr);
 }
 

@@ -3,7 +3,7 @@
 #include "test_support.h"
 #include "unzip/directory.h"
 #include "unzip/errors.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -84,7 +84,7 @@ TEST(Directory, StreamsADirectoryLargerThanItsBuffer) {
   ASSERT_EQ(list.size(), 700u);
   EXPECT_EQ(list[699].Name, "folder\\" + std::string(40, 'a' + 699 % 26) + "-699.txt");
   EXPECT_EQ(list[699].HeaderOffset, static_cast<int32_t>(zip.headerOffsets[699]));
-  EXPECT_EQ(ExtractEntry(dir / "big.zip", dir / "last.txt", 0, list[699].HeaderOffset), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir / "big.zip", dir / "last.txt", 0, list[699].HeaderOffset), unzip_Ok);
   EXPECT_EQ(unzip_test::ReadFileOrMissing(dir / "last.txt"), "699");
 }
 
@@ -103,7 +103,7 @@ TEST(Directory, SelfExtractingArchives) {
     EXPECT_TRUE(IsZipArchive(path)) << gap;
     EntryList list = List(path);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(ExtractEntry(path, dir / "out.exe", 0, list[0].HeaderOffset), unzip_Ok);
+    EXPECT_EQ(unzip_test::Engine().ExtractEntry(path, dir / "out.exe", 0, list[0].HeaderOffset), unzip_Ok);
     EXPECT_EQ(unzip_test::ReadFileOrMissing(dir / "out.exe"), "program");
   }
   std::string notZip = "MZ";

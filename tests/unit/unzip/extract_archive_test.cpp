@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
 #include "unzip/errors.h"
 #include "unzip/extract_archive.h"
@@ -10,7 +9,6 @@
 namespace unzip {
 namespace {
 
-using platform::headless::Dialogs;
 using unzip_test::BuildZip;
 using unzip_test::Deflated;
 using unzip_test::kMissing;
@@ -59,8 +57,8 @@ TEST(LeavesTargetFolder, Names) {
 
 class ExtractArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::headless::Reset(); }
-  void TearDown() override { platform::headless::Reset(); }
+  void SetUp() override { unzip_test::Harness().Reset(); }
+  void TearDown() override { unzip_test::Harness().Reset(); }
   unzip_test::ScratchFolder dir_;
   bool stop_ = false;
   int32_t errors_ = 0;
@@ -74,26 +72,22 @@ TEST_F(ExtractArchiveTest, FailedEntryAsksAndTheAnswerDecides) {
                        Stored("four.txt", "4"), Stored("Prg/five.txt", "5")});
   WriteFile(dir_ / "a.zip", zip.bytes);
 
-  for (uint16_t answer : {platform::mrYes, platform::mrNo}) {
-    platform::headless::Reset();
-    platform::headless::SetDialogResponder([&](const platform::headless::DialogRecord&) { return answer; });
-    std::string target = dir_ / (answer == platform::mrYes ? "yes\\" : "no\\");
+  for (bool answer : {true, false}) {
+    unzip_test::Harness().Reset();
+    unzip_test::Harness().answer = answer;
+    std::string target = dir_ / (answer ? "yes\\" : "no\\");
     stop_ = false;
     errors_ = 0;
-    ExtractArchive(dir_ / "a.zip", "*.*", target, stop_, errors_);
+    ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", target, stop_, errors_);
     EXPECT_EQ(errors_, 1);
-    EXPECT_EQ(stop_, answer != platform::mrYes);
-    ASSERT_EQ(Dialogs().size(), 1u);
-    const auto& d = Dialogs()[0];
-    EXPECT_EQ(d.kind, "question");
-    EXPECT_EQ(d.type, platform::DialogType::Confirmation);
-    EXPECT_EQ(d.buttons, platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo));
-    EXPECT_EQ(d.defaultButton, platform::mrNo);
-    EXPECT_EQ(d.text, "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)" + kQuestion);
+    EXPECT_EQ(stop_, !answer);
+    ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+    EXPECT_EQ(unzip_test::Harness().questions[0],
+              "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)" + kQuestion);
     EXPECT_EQ(ReadFileOrMissing(target + "Prg\\one.txt"), "1");
     EXPECT_EQ(ReadFileOrMissing(target + "two.txt"), "2222222222");
     EXPECT_EQ(ReadFileOrMissing(target + "three.txt"), kMissing);
-    bool rest = answer == platform::mrYes;
+    bool rest = answer;
     EXPECT_EQ(ReadFileOrMissing(target + "four.txt"), rest ? "4" : kMissing);
     EXPECT_EQ(ReadFileOrMissing(target + "Prg\\five.txt"), rest ? "5" : kMissing);
   }
@@ -103,13 +97,13 @@ TEST_F(ExtractArchiveTest, HostileNamesWriteNothingOutsideTheTarget) {
   auto zip = BuildZip({Stored("../Set/x.ini", "evil"), Stored("\\x.ini", "evil"), Stored("C:x.ini", "evil"),
                        Stored("..\\up\\", ""), Stored("ok\\fine.txt", "fine")});
   WriteFile(dir_ / "a.zip", zip.bytes);
-  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
-  ExtractArchive(dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
+  unzip_test::Harness().answer = true;
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "", dir_ / "App\\Prg\\", stop_, errors_);
   EXPECT_EQ(errors_, 4);
   EXPECT_FALSE(stop_);
-  ASSERT_EQ(Dialogs().size(), 4u);
-  EXPECT_EQ(Dialogs()[0].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se ..\\Set\\x.ini)" + kQuestion);
-  EXPECT_EQ(Dialogs()[2].text, "Chyba ve zdrojovém zip souboru  !\r(zpracovává se C:x.ini)" + kQuestion);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 4u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se ..\\Set\\x.ini)" + kQuestion);
+  EXPECT_EQ(unzip_test::Harness().questions[2], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se C:x.ini)" + kQuestion);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Set\\x.ini"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.ini"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\x.ini"), kMissing);
@@ -122,41 +116,92 @@ TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {
   secret.flags = 1;
   auto zip = BuildZip({Stored("Prg/Data/", ""), Stored("Prg/Data/x.dat", "x"), secret});
   WriteFile(dir_ / "a.zip", zip.bytes);
-  ExtractArchive(dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "nothing.here", dir_ / "App\\", stop_, errors_);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App\\Prg\\Data"));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), kMissing);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
 
-  ExtractArchive(dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "Prg\\Data\\x.dat", dir_ / "App\\", stop_, errors_);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\Data\\x.dat"), "x");
 
   // An encrypted entry; the default answer (no) stops.
-  ExtractArchive(dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
-  ASSERT_EQ(Dialogs().size(), 1u);
-  EXPECT_EQ(Dialogs()[0].text, "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.dll", dir_ / "App\\", stop_, errors_);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba \"unzip_Encrypted\" při zpracování souboru enc.dll  !" + kQuestion);
   EXPECT_TRUE(stop_);
   EXPECT_EQ(errors_, 1);
 
   // A stop flag already set: listed, nothing extracted.
-  ExtractArchive(dir_ / "a.zip", "*.*", dir_ / "Other\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Other\\", stop_, errors_);
   EXPECT_FALSE(platform::DirectoryExists(dir_ / "Other\\Prg"));
   EXPECT_EQ(errors_, 1);
 }
 
 TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
-  ExtractArchive(dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
   EXPECT_FALSE(stop_);
   EXPECT_EQ(errors_, 0);
-  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App"));
 
   WriteFile(dir_ / "noend.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));
   try {
-    ExtractArchive(dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
+    ExtractArchive(unzip_test::Engine(), dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
     FAIL() << "no exception";
   } catch (const ArchiveError& e) {
     EXPECT_STREQ(e.what(), "Chyba číslo -1 v \"ZIP\" souboru !");
   }
+}
+
+// The archive and the target folder given relative to the current folder: every entry is extracted,
+// folders are made for entries without folder entries, and the current folder stays where it was.
+TEST_F(ExtractArchiveTest, RelativeArchiveAndTargetPaths) {
+  const std::string cwd = platform::CurrentFolder();
+  auto zip = BuildZip({Stored("d1/x.txt", "x"), Deflated("d2/sub/y.txt", "yyyyyyyy"), Stored("z.txt", "z"),
+                       Stored("d1/w.txt", "w")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  ASSERT_TRUE(platform::SetCurrentFolder(dir_.Path()));
+  const std::string before = platform::CurrentFolder();
+  ExtractArchive(unzip_test::Engine(), "a.zip", "*.*", "out\\", stop_, errors_);
+  const std::string after = platform::CurrentFolder();
+  platform::SetCurrentFolder(cwd);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_TRUE(unzip_test::Harness().questions.empty());
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d1\\x.txt"), "x");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d2\\sub\\y.txt"), "yyyyyyyy");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\z.txt"), "z");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "out\\d1\\w.txt"), "w");
+  EXPECT_EQ(after, before);
+}
+
+// In folders the run made itself, a name the run already used is still a real target: a second entry
+// of the same name replaces the first, and a file entry named like a folder entry fails with code 2.
+TEST_F(ExtractArchiveTest, NamesUsedTwiceInFoldersOfTheRun) {
+  auto zip = BuildZip({Stored("new/", ""), Stored("new/a.txt", "first"), Deflated("new/a.txt", "second"),
+                       Stored("new/sub/", ""), Stored("new/sub", "file over a folder"), Stored("new/b.txt", "b")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  unzip_test::Harness().answer = true;
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Out\\", stop_, errors_);
+  EXPECT_EQ(errors_, 1);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0], "Chyba zápisu do cílového souboru new\\sub  !" + kQuestion);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\a.txt"), "second");
+  EXPECT_TRUE(platform::DirectoryExists(dir_ / "Out\\new\\sub"));
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\b.txt"), "b");
+}
+
+// A file that appears at the target while the entry is decoded (from a pumped message) is replaced
+// like any other, although the run had made that folder itself.
+TEST_F(ExtractArchiveTest, TargetThatAppearsDuringTheEntryIsReplaced) {
+  std::string big;
+  for (int i = 0; i < 60000; ++i) big += static_cast<char>('a' + (i * 7 + i / 100) % 26);
+  WriteFile(dir_ / "a.zip", BuildZip({Stored("new/", ""), Deflated("new/x.txt", big)}).bytes);
+  unzip_test::Harness().PostAction([&] {
+    unzip_test::Harness().PostAction([&] { WriteFile(dir_ / "Out\\new\\x.txt", "in the way"); });
+  });
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Out\\", stop_, errors_);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_TRUE(ReadFileOrMissing(dir_ / "Out\\new\\x.txt") == big);
 }
 
 TEST_F(ExtractArchiveTest, ForceFolder) {

@@ -9,9 +9,8 @@
 #endif
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -39,7 +38,7 @@ class ExtractEntryTest : public ::testing::Test {
   void SetUp() override { cwd_ = platform::CurrentFolder(); }
   void TearDown() override {
     platform::SetCurrentFolder(cwd_);
-    platform::headless::Reset();
+    unzip_test::Harness().Reset();
   }
   std::string Archive(const std::vector<unzip_test::ZipEntry>& entries) {
     layout_ = BuildZip(entries);
@@ -47,7 +46,7 @@ class ExtractEntryTest : public ::testing::Test {
     return dir_ / "a.zip";
   }
   int32_t Extract(size_t index, const std::string& target, ProgressReceiver notify = {}, int16_t command = 0) {
-    return ExtractEntry(dir_ / "a.zip", dir_ / target, 0, static_cast<int32_t>(layout_.headerOffsets[index]),
+    return unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / target, 0, static_cast<int32_t>(layout_.headerOffsets[index]),
                         std::move(notify), command);
   }
 
@@ -66,8 +65,8 @@ TEST_F(ExtractEntryTest, StoredDeflatedStreamedAndEmptyEntries) {
     EXPECT_EQ(Extract(i, names[i]), unzip_Ok) << names[i];
     EXPECT_EQ(ReadFileOrMissing(dir_ / names[i]), i == 3 ? "" : big) << names[i];
   }
-  EXPECT_FALSE(state.InUse);
-  EXPECT_EQ(state.Window, nullptr);
+  EXPECT_FALSE(unzip_test::Engine().InUse);
+  EXPECT_EQ(unzip_test::Engine().Window, nullptr);
 }
 
 TEST_F(ExtractEntryTest, RefusedEntriesLeaveNoFile) {
@@ -101,12 +100,12 @@ TEST_F(ExtractEntryTest, RefusedEntriesLeaveNoFile) {
 
 TEST_F(ExtractEntryTest, ArchiveAndHeaderFailures) {
   Archive({Stored("a.txt", "abc")});
-  EXPECT_EQ(ExtractEntry(dir_ / "missing.zip", dir_ / "x", 0, 0), unzip_ReadError);
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, 5), unzip_ZipFileError);         // not a header
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, 1 << 20), unzip_ZipFileError);   // past the end
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, -1), unzip_ZipFileError);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "missing.zip", dir_ / "x", 0, 0), unzip_ReadError);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, 5), unzip_ZipFileError);         // not a header
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, 1 << 20), unzip_ZipFileError);   // past the end
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, -1), unzip_ZipFileError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x"), kMissing);
-  EXPECT_FALSE(state.InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse);
 }
 
 TEST_F(ExtractEntryTest, DamagedDataLeavesNoFile) {
@@ -149,7 +148,7 @@ TEST_F(ExtractEntryTest, FailedWriteGives2AndLeavesNoFile) {
   EXPECT_EQ(deflated, unzip_WriteError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "s.txt"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "d.txt"), kMissing);
-  EXPECT_FALSE(state.InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse);
 }
 #endif
 
@@ -182,30 +181,35 @@ TEST_F(ExtractEntryTest, ProgressAndAbort) {
   EXPECT_EQ(Extract(0, "first.txt", [](int16_t, uint16_t* p) { if (*p == 0) *p = 0xFFFF; }, 1), unzip_Ok);
 
   // Without a receiver the command is a key whose held-down state aborts.
-  SetKeyStateProbe([](int16_t key) { return key == 0x1B; });
-  EXPECT_EQ(Extract(0, "key.txt", {}, 0x1B), unzip_UserAbort);
+  EngineCallbacks callbacks = unzip_test::HarnessCallbacks();
+  callbacks.keyDown = [](int16_t key) { return key == 0x1B; };
+  Extractor engine(callbacks);
+  auto extractWithKey = [&](int16_t key) {
+    return engine.ExtractEntry(dir_ / "a.zip", dir_ / "key.txt", 0, static_cast<int32_t>(layout_.headerOffsets[0]), {},
+                               key);
+  };
+  EXPECT_EQ(extractWithKey(0x1B), unzip_UserAbort);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "key.txt"), kMissing);
-  EXPECT_EQ(Extract(0, "key.txt", {}, 0x20), unzip_Ok);
-  SetKeyStateProbe({});
+  EXPECT_EQ(extractWithKey(0x20), unzip_Ok);
 }
 
 TEST_F(ExtractEntryTest, NestedCallIsRefusedAndStaleGuardIsIgnored) {
   Archive({Deflated("d.txt", Text(60000)), Stored("s.txt", "small")});
   int32_t nested = 99;
-  platform::headless::PostAction([&] { nested = Extract(1, "nested.txt"); });
+  unzip_test::Harness().PostAction([&] { nested = Extract(1, "nested.txt"); });
   EXPECT_EQ(Extract(0, "d.txt"), unzip_Ok);
   EXPECT_EQ(nested, unzip_InUse);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "nested.txt"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "d.txt"), Text(60000));
 
   // A guard left set by an extraction whose last pump is more than 30 s old does not block.
-  state.InUse = true;
-  state.LastPumpTick = platform::TickCount() - 31000;
+  unzip_test::Engine().InUse = true;
+  unzip_test::Engine().LastPumpTick = platform::TickCount() - 31000;
   EXPECT_EQ(Extract(1, "s.txt"), unzip_Ok);
-  state.InUse = true;
-  state.LastPumpTick = platform::TickCount() - 1000;
+  unzip_test::Engine().InUse = true;
+  unzip_test::Engine().LastPumpTick = platform::TickCount() - 1000;
   EXPECT_EQ(Extract(1, "s2.txt"), unzip_InUse);
-  state.InUse = false;
+  unzip_test::Engine().InUse = false;
 }
 
 TEST_F(ExtractEntryTest, TargetCreation) {
@@ -218,7 +222,7 @@ TEST_F(ExtractEntryTest, TargetCreation) {
   // A folder target (trailing backslash or attribute 0x10) makes folders and no file.
   EXPECT_EQ(Extract(0, "F1\\F2\\"), unzip_Ok);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "F1\\F2"));
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "G1\\G2", kFolderAttribute, 0), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "G1\\G2", kFolderAttribute, 0), unzip_Ok);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "G1\\G2"));
   EXPECT_FALSE(platform::FileExists(dir_ / "G1\\G2"));
 
@@ -231,7 +235,7 @@ TEST_F(ExtractEntryTest, TargetCreation) {
 
   // A relative target lands under the current folder, not one level deeper after the walk.
   ASSERT_TRUE(platform::SetCurrentFolder(dir_.Path()));
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", "Rel\\Sub\\r.txt", 0, 0), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", "Rel\\Sub\\r.txt", 0, 0), unzip_Ok);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Rel\\Sub\\r.txt"), "abc");
 }
 

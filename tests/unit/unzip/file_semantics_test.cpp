@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "test_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -42,7 +42,7 @@ std::tm LocalModificationTime(const std::string& nativePath) {
 
 TEST_F(FileSemantics, FolderWalkEndsInTheDeepestFolder) {
   WriteFile(dir_ / "a.zip", BuildZip({Stored("x.txt", "walk")}).bytes);
-  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "One\\Two\\Three\\x.txt", 0, 0), unzip_Ok);
+  ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "One\\Two\\Three\\x.txt", 0, 0), unzip_Ok);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "One\\Two\\Three\\x.txt"), "walk");
   std::string cwd = platform::CurrentFolder();
   while (!cwd.empty() && cwd.back() == '\\') cwd.pop_back();
@@ -62,7 +62,7 @@ TEST_F(FileSemantics, ReadOnlyTargetIsNotReplaced) {
     if (probe.Open(dir_ / "probe.txt", platform::File::Mode::CreateWrite))
       GTEST_SKIP() << "this file system replaces read-only files (Wine running as root)";
   }
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
   platform::SetFileAttributesAt(dir_ / "x.txt", 0x20);
 }
@@ -76,7 +76,7 @@ TEST_F(FileSemantics, TargetInUseGivesTheWriteError) {
   {
     platform::File user;
     ASSERT_TRUE(user.Open(dir_ / "x.txt", platform::File::Mode::Read));
-    EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
+    EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, 0), unzip_WriteError);
   }
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x.txt"), "old");
   EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"a.zip", "x.txt"}));
@@ -91,7 +91,7 @@ TEST_F(FileSemantics, TimeAndAttributes) {
   auto zip = BuildZip({stamped, invalid});
   WriteFile(dir_ / "a.zip", zip.bytes);
 
-  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "t.txt", 0x21, 0), unzip_Ok);
+  ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "t.txt", 0x21, 0), unzip_Ok);
   std::tm t = LocalModificationTime(dir_.Native("t.txt"));
   EXPECT_EQ(t.tm_year + 1900, 2024);
   EXPECT_EQ(t.tm_mon + 1, 6);
@@ -104,7 +104,7 @@ TEST_F(FileSemantics, TimeAndAttributes) {
 
   // An impossible date leaves the time of creation.
   std::time_t before = std::time(nullptr);
-  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "bad.txt", 0x20, static_cast<int32_t>(zip.headerOffsets[1])), unzip_Ok);
+  ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "bad.txt", 0x20, static_cast<int32_t>(zip.headerOffsets[1])), unzip_Ok);
   std::tm b = LocalModificationTime(dir_.Native("bad.txt"));
   EXPECT_GE(std::mktime(&b), before - 5);
 }

@@ -1,11 +1,11 @@
-// Deflate streams written bit by bit, run through ExtractEntry on a one-entry archive.
+// Deflate streams written bit by bit, decoded in memory as the one entry of an archive.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "test_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -19,16 +19,17 @@ struct Outcome {
 };
 
 Outcome Inflate(const std::string& stream, const std::string& plain) {
-  unzip_test::ScratchFolder dir;
   unzip_test::ZipEntry e;
   e.name = "x.bin";
   e.method = 8;
   e.data = stream;
   e.plain = plain;
   auto zip = unzip_test::BuildZip({e});
-  unzip_test::WriteFile(dir / "a.zip", zip.bytes);
-  int32_t code = ExtractEntry(dir / "a.zip", dir / "x.bin", 0, 0);
-  return {code, unzip_test::ReadFileOrMissing(dir / "x.bin")};
+  StringSink sink;
+  int32_t code = unzip_test::Engine().DecodeEntry(reinterpret_cast<const uint8_t*>(zip.bytes.data()), zip.bytes.size(),
+                                                  0, sink);
+  // As on disk, a failed entry leaves nothing.
+  return {code, code == unzip_Ok ? sink.Bytes() : std::string(unzip_test::kMissing)};
 }
 
 std::vector<uint32_t> Canonical(const std::vector<uint16_t>& lengths) {

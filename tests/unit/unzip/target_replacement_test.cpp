@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "test_support.h"
 #include "unzip/extract_archive.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -43,8 +42,8 @@ std::vector<std::string> Temporaries(const unzip_test::ScratchFolder& dir) {
 
 class TargetReplacement : public ::testing::Test {
  protected:
-  void SetUp() override { platform::headless::Reset(); }
-  void TearDown() override { platform::headless::Reset(); }
+  void SetUp() override { unzip_test::Harness().Reset(); }
+  void TearDown() override { unzip_test::Harness().Reset(); }
   unzip_test::ScratchFolder dir_;
 };
 
@@ -78,7 +77,7 @@ TEST_F(TargetReplacement, FailedEntryLeavesTheOldFileAndNoTemporary) {
     auto abortLate = [&](int16_t, uint16_t* percent) {
       if (++calls == 3) *percent = 0xFFFF;
     };
-    const int32_t code = ExtractEntry(dir_ / c.archive, dir_ / "x.txt", 0,
+    const int32_t code = unzip_test::Engine().ExtractEntry(dir_ / c.archive, dir_ / "x.txt", 0,
                                       static_cast<int32_t>(layout.headerOffsets[c.entry]),
                                       c.code == unzip_UserAbort ? ProgressReceiver(abortLate) : ProgressReceiver(), 1);
     EXPECT_EQ(code, c.code) << c.what;
@@ -87,10 +86,10 @@ TEST_F(TargetReplacement, FailedEntryLeavesTheOldFileAndNoTemporary) {
   }
 
   const auto before = dir_.Listing();
-  ASSERT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, static_cast<int32_t>(layout.headerOffsets[4])), unzip_Ok);
+  ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, static_cast<int32_t>(layout.headerOffsets[4])), unzip_Ok);
   EXPECT_TRUE(ReadFileOrMissing(dir_ / "x.txt") == big);
   EXPECT_EQ(dir_.Listing(), before);
-  EXPECT_FALSE(state.InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse);
 }
 
 // A temporary file that cannot be removed (held open by another program on Windows; natively a folder
@@ -104,7 +103,7 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
 
   auto holder = std::make_unique<platform::File>();
   std::string heldName;
-  platform::headless::PostAction([&] {
+  unzip_test::Harness().PostAction([&] {
     const auto temporaries = Temporaries(dir_);
     ASSERT_EQ(temporaries.size(), 1u);
     heldName = temporaries[0];
@@ -116,19 +115,19 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
     WriteFile(dir_ / heldName + "\\inside", "x");
 #endif
   });
-  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord&) { return platform::mrYes; });
+  unzip_test::Harness().answer = true;
   bool stop = false;
   int32_t errors = 0;
-  ExtractArchive(dir_ / "a.zip", "*.*", dir_.Path(), stop, errors);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_.Path(), stop, errors);
 
   EXPECT_EQ(errors, 1);
   EXPECT_FALSE(stop);
-  ASSERT_EQ(platform::headless::Dialogs().size(), 1u);
-  EXPECT_EQ(platform::headless::Dialogs()[0].text,
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 1u);
+  EXPECT_EQ(unzip_test::Harness().questions[0],
             "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)\rPřejete si pokračovat dalším souborem  ?");
   EXPECT_EQ(ReadFileOrMissing(dir_ / "three.txt"), kOld);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "four.txt"), "4");
-  EXPECT_FALSE(state.InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse);
   EXPECT_TRUE(platform::FileExists(dir_ / heldName) || platform::DirectoryExists(dir_ / heldName))
       << "the temporary file could not be removed, so this case was tested";
   holder.reset();
@@ -153,7 +152,7 @@ TEST_F(TargetReplacement, JournalIsToldAndPlaces) {
   RecordingJournal journal;
   bool stop = false;
   int32_t errors = 0;
-  ExtractArchive(dir_ / "a.zip", "*.*", dir_ / "Out\\", stop, errors, {}, &journal);
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "*.*", dir_ / "Out\\", stop, errors, {}, &journal);
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(journal.created, (std::vector<std::string>{dir_ / "Out\\", dir_ / "Out\\Sub\\", dir_ / "Out\\Sub\\a.txt",
                                                        dir_ / "Out\\b.txt"}));
@@ -164,7 +163,7 @@ TEST_F(TargetReplacement, JournalIsToldAndPlaces) {
   journal.accept = false;
   WriteFile(dir_ / "Out\\b.txt", kOld);
   const auto before = dir_.Listing();
-  EXPECT_EQ(ExtractEntry(dir_ / "a.zip", dir_ / "Out\\b.txt", 0, static_cast<int32_t>(layout.headerOffsets[2]), {}, 0,
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "Out\\b.txt", 0, static_cast<int32_t>(layout.headerOffsets[2]), {}, 0,
                          &journal),
             unzip_WriteError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\b.txt"), kOld);

@@ -229,6 +229,33 @@ ZipEntry Deflated(const std::string& name, const std::string& content) {
   return e;
 }
 
+EngineHarness& Harness() {
+  static EngineHarness harness;
+  return harness;
+}
+
+unzip::EngineCallbacks HarnessCallbacks() {
+  unzip::EngineCallbacks callbacks;
+  callbacks.pump = [] {
+    EngineHarness& h = Harness();
+    ++h.pumps;
+    // Actions posted while these run wait for the next pump, as messages posted by a handler would.
+    std::vector<std::function<void()>> now;
+    now.swap(h.posted);
+    for (auto& action : now) action();
+  };
+  callbacks.askToContinue = [](const std::string& question) {
+    Harness().questions.push_back(question);
+    return Harness().answer;
+  };
+  return callbacks;
+}
+
+unzip::Extractor& Engine() {
+  static unzip::Extractor engine(HarnessCallbacks());
+  return engine;
+}
+
 namespace {
 std::atomic<int> scratchCounter{0};
 }
@@ -330,7 +357,7 @@ std::vector<PlainFile> ManifestPlainFiles() {
 int32_t ExtractFixture(const std::string& archive, const ScratchFolder& dir) {
   bool stop = false;
   int32_t errors = 0;
-  unzip::ExtractArchive(FixturesFolder() + archive, "*.*", dir.Path(), stop, errors);
+  unzip::ExtractArchive(Engine(), FixturesFolder() + archive, "*.*", dir.Path(), stop, errors);
   return errors;
 }
 

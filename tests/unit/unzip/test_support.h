@@ -1,8 +1,11 @@
 #pragma once
 // Archives and deflate streams built by the tests themselves, and a scratch folder per test.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "unzip/extractor.h"
 
 namespace unzip_test {
 
@@ -69,6 +72,22 @@ ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const std::string& arch
                    const std::string& prefix = "");
 ZipEntry Stored(const std::string& name, const std::string& content);
 ZipEntry Deflated(const std::string& name, const std::string& content);
+
+// Stands in for the program around the engine: records the questions it asks and gives one answer to
+// all of them (no unless a test says otherwise), and runs the actions a test posted at the next pump.
+struct EngineHarness {
+  std::vector<std::string> questions;
+  bool answer = false;
+  long pumps = 0;
+  std::vector<std::function<void()>> posted;
+  void PostAction(std::function<void()> action) { posted.push_back(std::move(action)); }
+  void Reset() { *this = EngineHarness(); }
+};
+EngineHarness& Harness();
+// Callbacks that go to Harness().
+unzip::EngineCallbacks HarnessCallbacks();
+// One engine for the test program, as the installer keeps one for its window.
+unzip::Extractor& Engine();
 
 // A fresh folder for one test, as a Windows path text ending in a backslash (natively on a mapped drive).
 class ScratchFolder {

@@ -3,7 +3,7 @@
 
 #include "legacy_encoders.h"
 #include "legacy_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -31,7 +31,7 @@ TEST(LegacyAbort, AbortRequestedDuringDecodingGives5AndNoFile) {
     auto abortAtSecond = [&](int16_t, uint16_t* percent) {
       if (++notifications == 2) *percent = 0xFFFF;  // the first one is the 0 % at the start
     };
-    EXPECT_EQ(ExtractEntry(dir / "a.zip", dir / "out.bin", 0x20, 0, abortAtSecond, 1), unzip_UserAbort) << c.method;
+    EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir / "a.zip", dir / "out.bin", 0x20, 0, abortAtSecond, 1), unzip_UserAbort) << c.method;
     EXPECT_TRUE(unzip_test::ReadFileOrMissing(dir / "out.bin") == "<missing>") << c.method;
   }
 }

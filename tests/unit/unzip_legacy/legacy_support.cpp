@@ -1,12 +1,11 @@
 #include "legacy_support.h"
 
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace legacy_test {
 
 Outcome Extract(uint16_t method, uint16_t flags, const std::string& compressed, const std::string& plain,
                 bool streamed, int64_t headerCompressedSize) {
-  unzip_test::ScratchFolder dir;
   unzip_test::ZipEntry e;
   e.name = "entry.bin";
   e.method = method;
@@ -19,9 +18,11 @@ Outcome Extract(uint16_t method, uint16_t flags, const std::string& compressed, 
   unzip_test::ZipLayout zip = unzip_test::BuildZip({e});
   if (headerCompressedSize >= 0)
     for (int i = 0; i < 4; ++i) zip.bytes[zip.headerOffsets[0] + 18 + i] = static_cast<char>(headerCompressedSize >> (8 * i));
-  unzip_test::WriteFile(dir / "a.zip", zip.bytes);
-  int32_t code = unzip::ExtractEntry(dir / "a.zip", dir / "out.bin", 0x20, static_cast<int32_t>(zip.headerOffsets[0]));
-  return {code, unzip_test::ReadFileOrMissing(dir / "out.bin")};
+  unzip::StringSink sink;
+  int32_t code = unzip_test::Engine().DecodeEntry(reinterpret_cast<const uint8_t*>(zip.bytes.data()), zip.bytes.size(),
+                                                  static_cast<int32_t>(zip.headerOffsets[0]), sink);
+  // As on disk, a failed entry leaves nothing.
+  return {code, code == unzip::unzip_Ok ? sink.Bytes() : std::string(unzip_test::kMissing)};
 }
 
 std::vector<std::string> FixtureContents() {

@@ -1,5 +1,5 @@
 #pragma once
-// Runs one compressed stream through ExtractEntry as the single entry of an archive.
+// Decodes one compressed stream in memory as the single entry of an archive.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include "legacy_encoders.h"
 #include "legacy_support.h"
-#include "unzip/extract_entry.h"
+#include "unzip/extractor.h"
 
 namespace unzip {
 namespace {
@@ -158,9 +158,9 @@ TEST(Unshrink, HugeCompressedSizeIsCountedWithoutOverflow) {
   EXPECT_TRUE(r.code == unzip_ReadError || r.code == unzip_ZipFileError) << r.code;
 }
 
-TEST(Unshrink, OutputLeavesInBlocksOf767Bytes) {
+TEST(Unshrink, BlocksOf767BytesAreGatheredIntoLargerWrites) {
   // 1000 literals, then partial clears that only pad the input past one 2048-byte refill: when the
-  // second refill reports progress, one block of 767 bytes has been written and 233 wait in the buffer.
+  // second refill reports progress, one block of 767 bytes is complete and 233 bytes follow.
   ShrinkStream s;
   std::string plain;
   for (int i = 0; i < 1000; ++i) {
@@ -182,10 +182,11 @@ TEST(Unshrink, OutputLeavesInBlocksOf767Bytes) {
     for (const std::string& name : dir.Listing())
       if (name.rfind("~zu", 0) == 0) sizes.push_back(std::filesystem::file_size(dir.Native(name)));
   };
-  EXPECT_EQ(ExtractEntry(dir / "a.zip", dir / "out.txt", 0x20, 0, notify, 1), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir / "a.zip", dir / "out.txt", 0x20, 0, notify, 1), unzip_Ok);
   EXPECT_EQ(unzip_test::ReadFileOrMissing(dir / "out.txt"), plain);
+  // The 767-byte blocks are gathered: none of them reaches the file on its own.
   ASSERT_GE(sizes.size(), 2u);
-  EXPECT_EQ(sizes[1], 767u);
+  for (uintmax_t size : sizes) EXPECT_EQ(size, 0u);
 }
 
 }  // namespace
