@@ -88,10 +88,9 @@ void BuildFastTable(const uint16_t* lengths, unsigned n, const SymbolSet& set, u
   }
 }
 
-// Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits (at
-// most 28).
+// Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits.
 inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
-  return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 31)) - 1)) >> ((e >> 8) & 0xF));
+  return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
 }
 
 // A match that may cross the window's end: byte by byte (the same bytes as the careful loop's chunked
@@ -125,8 +124,6 @@ void BuildFastDistanceTable(const uint16_t* lengths, unsigned n, const uint16_t*
 
 FastResult InflateFast(FastStream& s, const FastTables& ft) {
   uint64_t bitbuf = s.bitBuf;
-  // Only the low byte of bitcount is the count: whole entries are subtracted from it, which saves
-  // taking their low byte out first (and shift counts stay below 64, so masks are free on x86).
   unsigned bitcount = s.bitCount;
   // Locals throughout: the window's byte stores could alias anything reached through s.
   const uint8_t* in = s.in;
@@ -141,8 +138,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
   // input margin is reached.
   auto nextPass = [&] {
     if (in > inLimit) return false;
-    bitbuf |= Load64(in) << (bitcount & 63);
-    in += 7 - ((bitcount >> 3) & 7);
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
     bitcount |= 56;
     e = ft.literals[bitbuf & literalMask];
     return true;
@@ -154,8 +151,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
     if (roomy) {
       // Up to three literals per refill: each takes at most 15 of the 56 bits.
       for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
-        bitbuf >>= e & 63;
-        bitcount -= e;
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
         win[pos++] = static_cast<uint8_t>(e >> 16);
         e = ft.literals[bitbuf & literalMask];
       }
@@ -171,8 +168,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
       }
       if (e & kFastLiteral) {
-        bitbuf >>= e & 63;
-        bitcount -= e;
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
         win[pos++] = static_cast<uint8_t>(e >> 16);
         if (pos == kWindowSize) {
           if (!s.flushWindow()) {
@@ -188,8 +185,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         if (e & kFastInvalid) {
           result = FastResult::BadData;
         } else {
-          bitbuf >>= e & 63;
-          bitcount -= e;
+          bitbuf >>= e & 0xFF;
+          bitcount -= e & 0xFF;
           result = FastResult::EndOfBlock;
         }
         break;
@@ -197,13 +194,13 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
     }
     // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
     // count, which saves a branch; a pass still takes at most 14 bytes.
-    bitbuf |= Load64(in) << (bitcount & 63);
-    in += 7 - ((bitcount >> 3) & 7);
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
     bitcount |= 56;
     {
       unsigned length = BaseValue(e, bitbuf);
-      bitbuf >>= e & 63;
-      bitcount -= e;
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
       e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
       if (e & (kFastSub | kFastInvalid)) {
         if (e & kFastSub) {
@@ -217,8 +214,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         }
       }
       unsigned dist = BaseValue(e, bitbuf);
-      bitbuf >>= e & 63;
-      bitcount -= e;
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
       if (!roomy) {
         s.windowPos = pos;
         if (!CopyNearEnd(s, length, dist)) {
@@ -272,7 +269,7 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
   }
   s.in = in;
   s.bitBuf = bitbuf;
-  s.bitCount = bitcount & 0xFF;
+  s.bitCount = bitcount;
   s.windowPos = pos;
   return result;
 }
