@@ -82,7 +82,7 @@ bool CopyMatch(unsigned length, unsigned source) {
   return true;
 }
 
-bool FlushFullWindow() { return FlushWindow(kWindowSize); }
+bool FlushFullWindow(void*) { return FlushWindow(kWindowSize); }
 
 // The fast loop on the core's input and window; whole bytes it loaded ahead go back to InBuf.
 FastResult RunFastLoop(const FastTables& ft) {
@@ -90,7 +90,7 @@ FastResult RunFastLoop(const FastTables& ft) {
   FastStream s{start,        state.InBuf + (state.InLast + 1 - kFastInputMargin),
                state.BitBuf, state.BitCount,
                state.Window, state.WindowPos,
-               FlushFullWindow};
+               FlushFullWindow, nullptr};
   FastResult result = InflateFast(s, ft);
   ReturnUnreadBytes(s.in, start, s.bitBuf, s.bitCount);
   state.WindowPos = static_cast<uint16_t>(s.windowPos);

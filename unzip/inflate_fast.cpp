@@ -102,7 +102,7 @@ bool CopyNearEnd(FastStream& s, unsigned length, unsigned dist) {
     win[pos] = win[src];
     src = (src + 1) & (kWindowSize - 1);
     if (++pos == kWindowSize) {
-      if (!s.flushWindow()) return false;
+      if (!s.flushWindow(s.flushContext)) return false;
       pos = 0;
     }
   }
@@ -172,7 +172,7 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         bitcount -= e & 0xFF;
         win[pos++] = static_cast<uint8_t>(e >> 16);
         if (pos == kWindowSize) {
-          if (!s.flushWindow()) {
+          if (!s.flushWindow(s.flushContext)) {
             result = FastResult::WriteError;
             break;
           }

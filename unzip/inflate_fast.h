@@ -37,7 +37,8 @@ struct FastStream {
   unsigned bitCount;
   uint8_t* window;         // the 32768-byte window with its slack behind it
   unsigned windowPos;
-  bool (*flushWindow)();   // writes the full window; false when the write failed
+  bool (*flushWindow)(void* context);  // writes the full window; false when the write failed
+  void* flushContext;                   // handed to flushWindow
 };
 
 enum class FastResult { Continue, EndOfBlock, BadData, WriteError };
