@@ -1,12 +1,12 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
-#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
 #include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
+#include "unzip/inflate_fast.h"
 #include "unzip/result_codes.h"
 
 namespace unzip {
@@ -24,15 +24,6 @@ const uint16_t kDistanceBases[32] = {1,    2,    3,    4,    5,    7,     9,    
 const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5, 6, 6,
                                      7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-constexpr unsigned kMaxMatch = 258;
-// The fast loop starts a pass only while this many input bytes remain in InBuf: a pass loads twice (at
-// most 14 bytes taken, every 8-byte load inside InBuf), so no refill can fall inside it and refills keep
-// their exact stream positions.
-constexpr int kFastInputMargin = 16;
-// A pass of the fast loop with this much window room left writes up to three literals and a match (or
-// four literals) without a flush check; closer to the end it takes one symbol at a time.
-constexpr unsigned kFastOutputMargin = 3 + kMaxMatch;
 
 struct TablePair {
   HuffmanEntry* literals = nullptr;
@@ -91,25 +82,7 @@ bool CopyMatch(Extractor& x, unsigned length, unsigned source) {
   return true;
 }
 
-constexpr int kFastContinue = -1;
-
-// Flat decoding tables for the hot loop, built from the same code lengths as the HuffmanEntry tables:
-// every code decodes to the same symbol, only the shape differs (a wider first level, 32-bit entries
-// that carry the extra-bit count, sub-tables as offsets). Codes the set does not contain are invalid.
-// Entry: bits 0-7 bits to drop (a base entry counts its extra bits in, so one shift consumes the whole
-// code); 8-11 code bits of a base entry (or sub-table index bits); 12-15 kind; 16-31 literal, base value
-// or sub-table offset.
-enum : uint32_t { kFastLiteral = 0x1000, kFastEnd = 0x2000, kFastSub = 0x4000, kFastInvalid = 0x8000 };
-constexpr unsigned kFastLiteralBits = 11;
-constexpr unsigned kFastDistanceBits = 8;
-// Room for the first level and the worst case of sub-tables (every symbol alone under a prefix).
-constexpr size_t kFastLiteralSize = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits + 1));
-constexpr size_t kFastDistanceSize = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits + 1));
-
-struct FastTables {
-  uint32_t literals[kFastLiteralSize];
-  uint32_t distances[kFastDistanceSize];  // all invalid when the block has no distance code
-};
+bool FlushFullWindow(void* engine) { return static_cast<Extractor*>(engine)->FlushWindow(kWindowSize); }
 
 // Kept in the engine between entries: the fixed codes' tables are built once.
 struct InflateTables {
@@ -118,230 +91,16 @@ struct InflateTables {
   FastTables dynamic;
 };
 
-uint32_t FastEntry(bool literalSet, unsigned symbol, unsigned bits) {
-  if (literalSet) {
-    if (symbol < 256) return kFastLiteral | symbol << 16 | bits;
-    if (symbol == 256) return kFastEnd | bits;
-    if (symbol >= 286) return kFastInvalid;
-    const unsigned i = symbol - 257;
-    return uint32_t{kLengthBases[i]} << 16 | bits << 8 | (bits + kLengthExtra[i]);
-  }
-  if (symbol >= 30) return kFastInvalid;
-  return uint32_t{kDistanceBases[symbol]} << 16 | bits << 8 | (bits + kDistanceExtra[symbol]);
-}
-
-// The canonical code after a given one of the same length, both bit-reversed (as they are read).
-unsigned NextReversedCode(unsigned reversed, unsigned len) {
-  unsigned bit = 1u << (len - 1);
-  while (reversed & bit) bit >>= 1;
-  return bit ? (reversed & (bit - 1)) + bit : 0;
-}
-
-// Lengths come from a successful BuildHuffmanTable (none above 16, not over-subscribed); n is at most 288.
-void BuildFastTable(const uint16_t* lengths, unsigned n, bool literalSet, unsigned mainBits, uint32_t* table) {
-  unsigned count[kMaxCodeLength + 1] = {}, start[kMaxCodeLength + 2] = {};
-  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
-  count[0] = 0;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) start[len + 1] = start[len] + count[len];
-  // Symbols in canonical order: by code length, then by symbol.
-  uint16_t sorted[288];
-  for (unsigned s = 0; s < n; ++s)
-    if (lengths[s] != 0) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
-  const unsigned total = start[kMaxCodeLength];
-
-  // The first level grows by doubling: after length len, its first 2^len entries hold every code up to
-  // that length (and invalid entries elsewhere), and a copy of them extends it to the next length.
-  table[0] = kFastInvalid;
-  unsigned i = 0, reversed = 0;
-  for (unsigned len = 1; len <= mainBits; ++len) {
-    std::memcpy(table + (1u << (len - 1)), table, (1u << (len - 1)) * sizeof *table);
-    for (unsigned k = 0; k < count[len]; ++k, ++i) {
-      table[reversed] = FastEntry(literalSet, sorted[i], len);
-      reversed = NextReversedCode(reversed, len);
-    }
-  }
-
-  // Longer codes go to sub-tables under their first mainBits bits. Codes sharing those bits are
-  // neighbours in canonical order, so the last of them is the longest and sizes the sub-table.
-  const unsigned mainMask = (1u << mainBits) - 1;
-  unsigned subNext = 1u << mainBits;
-  while (i < total) {
-    const unsigned prefix = reversed & mainMask;
-    unsigned longest = lengths[sorted[i]];
-    for (unsigned j = i, r = reversed; j < total && (r & mainMask) == prefix; ++j) {
-      longest = lengths[sorted[j]];
-      r = NextReversedCode(r, longest);
-    }
-    const unsigned subBits = longest - mainBits, base = subNext;
-    std::fill(table + base, table + base + (1u << subBits), uint32_t{kFastInvalid});
-    table[prefix] = kFastSub | base << 16 | subBits << 8 | mainBits;
-    subNext += 1u << subBits;
-    for (; i < total && (reversed & mainMask) == prefix; ++i) {
-      const unsigned len = lengths[sorted[i]], subLen = len - mainBits;
-      const uint32_t e = FastEntry(literalSet, sorted[i], subLen);
-      for (unsigned k = reversed >> mainBits; k < (1u << subBits); k += 1u << subLen) table[base + k] = e;
-      reversed = NextReversedCode(reversed, len);
-    }
-  }
-}
-
-// Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits.
-inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
-  return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
-}
-
-// The hot loop: a 64-bit bit buffer refilled 8 bytes at a time from InBuf, used only while no refill
-// can fall inside a symbol; window flushes happen at the same symbols as in the careful loop. Leaves the
-// core's bit state as the careful loop expects (whole unread bytes handed back to InBuf). Returns
-// kFastContinue or the result of the block (end of block, bad data, write error).
-int FastCodes(Extractor& x, const FastTables& ft) {
-  uint64_t bitbuf = x.BitBuf;
-  unsigned bitcount = x.BitCount;
-  const uint8_t* const start = x.InBuf + x.InPos;
-  const uint8_t* in = start;
-  // An index, not a pointer: with little input left the limit lies before the buffer.
-  const long inLimit = static_cast<long>(x.InLast) + 1 - kFastInputMargin;
-  uint8_t* const win = x.Window;
-  unsigned pos = x.WindowPos;
-  int result = kFastContinue;
-
-  const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
-  uint32_t e = 0;
-  // Starts a pass: refills the bit buffer and looks up the entry of its first symbol; false once the
-  // input margin is reached.
-  auto nextPass = [&] {
-    if (in - x.InBuf > inLimit) return false;
-    bitbuf |= Load64(in) << bitcount;
-    in += (63 - bitcount) >> 3;
-    bitcount |= 56;
-    e = ft.literals[bitbuf & literalMask];
-    return true;
-  };
-
-  for (bool more = nextPass(); more;) {
-    // Near the window's end one symbol goes at a time, and the window is flushed where it fills.
-    const bool roomy = pos < kWindowSize - kFastOutputMargin;
-    if (roomy) {
-      // Up to three literals per refill: each takes at most 15 of the 56 bits.
-      for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
-        bitbuf >>= e & 0xFF;
-        bitcount -= e & 0xFF;
-        win[pos++] = static_cast<uint8_t>(e >> 16);
-        e = ft.literals[bitbuf & literalMask];
-      }
-      if (e & kFastLiteral) {
-        more = nextPass();
-        continue;
-      }
-    }
-    if (e & (kFastSub | kFastLiteral | kFastEnd | kFastInvalid)) {  // anything but a length
-      if (e & kFastSub) {
-        bitbuf >>= kFastLiteralBits;
-        bitcount -= kFastLiteralBits;
-        e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-      }
-      if (e & kFastLiteral) {
-        bitbuf >>= e & 0xFF;
-        bitcount -= e & 0xFF;
-        win[pos++] = static_cast<uint8_t>(e >> 16);
-        if (pos == kWindowSize) {
-          if (!x.FlushWindow(kWindowSize)) {
-            result = unzip_WriteError;
-            break;
-          }
-          pos = 0;
-        }
-        more = nextPass();
-        continue;
-      }
-      if (e & (kFastEnd | kFastInvalid)) {
-        if (e & kFastInvalid) {
-          result = unzip_ZipFileError;
-        } else {
-          bitbuf >>= e & 0xFF;
-          bitcount -= e & 0xFF;
-          result = unzip_Ok;
-        }
-        break;
-      }
-    }
-    // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
-    // count, which saves a branch; a pass still takes at most 14 bytes.
-    bitbuf |= Load64(in) << bitcount;
-    in += (63 - bitcount) >> 3;
-    bitcount |= 56;
-    {
-      unsigned length = BaseValue(e, bitbuf);
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
-      if (e & (kFastSub | kFastInvalid)) {
-        if (e & kFastSub) {
-          bitbuf >>= kFastDistanceBits;
-          bitcount -= kFastDistanceBits;
-          e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-        }
-        if (e & kFastInvalid) {
-          result = unzip_ZipFileError;
-          break;
-        }
-      }
-      unsigned dist = BaseValue(e, bitbuf);
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      if (!roomy) {
-        x.WindowPos = static_cast<uint16_t>(pos);
-        if (!CopyMatch(x, length, (pos - dist) & (kWindowSize - 1))) {
-          result = unzip_WriteError;
-          break;
-        }
-        pos = x.WindowPos;
-        more = nextPass();
-        continue;
-      }
-
-      // The next pass's first lookup goes ahead of the copy, clear of its branches.
-      more = nextPass();
-      uint8_t* d = win + pos;
-      const unsigned src = (pos - dist) & (kWindowSize - 1);
-      // Chunks of 16 bytes copy in order while the source lies behind the output, or in the older part of
-      // the circular window (or before the first output: zeros) at least a chunk ahead of it.
-      if (dist <= pos || (dist <= kWindowSize - 16 && src + length <= kWindowSize)) {
-        // Chunks may run up to 15 bytes past the match (and read as far past the window's end, into its
-        // slack); the bytes past the match are older history and are put back afterwards.
-        uint8_t after[16];
-        std::memcpy(after, d + length, 16);
-        unsigned k = 0;
-        if (dist >= 16 || dist > pos) {
-          const uint8_t* s = win + src;
-          do {
-            std::memcpy(d + k, s + k, 16);
-            k += 16;
-          } while (k < length);
-        } else {
-          unsigned step = dist;
-          if (dist == 1) {
-            // A run of one byte: whole words of it, no byte-to-byte dependency.
-            const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
-            for (; k < length; k += 8) std::memcpy(d + k, &run, 8);
-          } else if (dist < 8) {
-            // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
-            // bytes, then continue in chunks from that distance.
-            while (step < 8) step += dist;
-            for (const uint8_t* s = d - dist; k < step && k < length; ++k) d[k] = s[k];
-          }
-          for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
-        }
-        std::memcpy(d + length, after, 16);
-      } else {
-        // The source wraps around the window's end, or comes within a chunk of the output.
-        for (unsigned k = 0; k < length; ++k) d[k] = win[(src + k) & (kWindowSize - 1)];
-      }
-      pos += length;
-    }
-  }
-  ReturnUnreadBytes(x, in, start, bitbuf, bitcount);
-  x.WindowPos = static_cast<uint16_t>(pos);
+// The fast loop on the engine's input and window; whole bytes it loaded ahead go back to InBuf.
+FastResult RunFastLoop(Extractor& x, const FastTables& ft) {
+  const uint8_t* start = x.InBuf + x.InPos;
+  FastStream s{start,    x.InBuf + (x.InLast + 1 - kFastInputMargin),
+               x.BitBuf, x.BitCount,
+               x.Window, x.WindowPos,
+               FlushFullWindow, &x};
+  FastResult result = InflateFast(s, ft);
+  ReturnUnreadBytes(x, s.in, start, s.bitBuf, s.bitCount);
+  x.WindowPos = static_cast<uint16_t>(s.windowPos);
   return result;
 }
 
@@ -350,8 +109,10 @@ ResultCode InflateCodes(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry
   while (!x.Abort && !x.EndOfInput) {
     // Between the fast loop's last pass and the next refill only careful steps remain.
     if (x.InLast + 1 - x.InPos >= kFastInputMargin) {
-      int fast = FastCodes(x, ft);
-      if (fast != kFastContinue) return static_cast<ResultCode>(fast);
+      FastResult fast = RunFastLoop(x, ft);
+      if (fast == FastResult::EndOfBlock) return unzip_Ok;
+      if (fast == FastResult::BadData) return unzip_ZipFileError;
+      if (fast == FastResult::WriteError) return unzip_WriteError;
     }
 
     const HuffmanEntry* e = DecodeSymbol(x, tl, bl);
@@ -435,8 +196,8 @@ ResultCode InflateFixed(Extractor& x) {
   InflateTables& tables = x.InflateStorage.Get<InflateTables>();
   FastTables& fixedFast = tables.fixed;
   if (!tables.fixedBuilt) {
-    BuildFastTable(lengths, 288, true, kFastLiteralBits, fixedFast.literals);
-    BuildFastTable(distanceLengths, 30, false, kFastDistanceBits, fixedFast.distances);
+    BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, fixedFast.literals);
+    BuildFastDistanceTable(distanceLengths, 30, kDistanceBases, kDistanceExtra, fixedFast.distances);
     tables.fixedBuilt = true;
   }
   return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
@@ -512,9 +273,9 @@ ResultCode InflateDynamic(Extractor& x) {
   // An incomplete distance code is accepted (a block may use a single distance code).
   if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   FastTables& fast = x.InflateStorage.Get<InflateTables>().dynamic;  // the tables of the running block
-  BuildFastTable(lengths, nl, true, kFastLiteralBits, fast.literals);
-  if (t.distances) BuildFastTable(lengths + nl, nd, false, kFastDistanceBits, fast.distances);
-  else std::fill(fast.distances, fast.distances + (1u << kFastDistanceBits), uint32_t{kFastInvalid});
+  BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, fast.literals);
+  // No distance code at all gives a table of invalid codes: only literals may follow.
+  BuildFastDistanceTable(lengths + nl, nd, kDistanceBases, kDistanceExtra, fast.distances);
   return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
 }
 

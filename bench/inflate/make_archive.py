@@ -1,5 +1,6 @@
-"""Builds the benchmark archive: about 100 MB of files found on this machine, a 64 MiB text file and a
-64 MiB random file, deflated (level 6). Prints the total uncompressed size."""
+"""Builds the benchmark archives, deflated (level 6): bench.zip with about 100 MB of files found on this
+machine, a 64 MiB text file and a 64 MiB random file; large.zip with the two large files alone. Prints
+the total uncompressed size of bench.zip."""
 import os
 import random
 import sys
@@ -7,8 +8,9 @@ import zipfile
 
 work = sys.argv[1]
 archive = os.path.join(work, "bench.zip")
+large = os.path.join(work, "large.zip")
 size_file = os.path.join(work, "bench.size")
-if os.path.exists(archive) and os.path.exists(size_file):
+if os.path.exists(archive) and os.path.exists(size_file) and os.path.exists(large):
     print(open(size_file).read().strip())
     sys.exit(0)
 
@@ -44,6 +46,12 @@ while len(text) < 64 * MIB:
     text += line.capitalize() + b".\r\n"
 del text[64 * MIB:]
 
+random_bytes = os.urandom(64 * MIB)
+with zipfile.ZipFile(large + ".tmp", "w", compression=zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+    z.writestr("text64.txt", bytes(text))
+    z.writestr("random64.bin", random_bytes)
+os.replace(large + ".tmp", large)
+
 uncompressed = 0
 with zipfile.ZipFile(archive + ".tmp", "w", compression=zipfile.ZIP_DEFLATED, compresslevel=6) as z:
     for path in files:
@@ -53,7 +61,7 @@ with zipfile.ZipFile(archive + ".tmp", "w", compression=zipfile.ZIP_DEFLATED, co
         except OSError:
             pass
     z.writestr("text64.txt", bytes(text))
-    z.writestr("random64.bin", os.urandom(64 * MIB))
+    z.writestr("random64.bin", random_bytes)
     uncompressed += 128 * MIB
 os.replace(archive + ".tmp", archive)
 open(size_file, "w").write(str(uncompressed))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Decode and extraction benchmark of the ZIP engine, side by side with zlib, libdeflate, bsdtar and 7zz
-# on one deflate archive (about 100 MB of system files, 64 MiB of text, 64 MiB of random bytes).
+# on one deflate archive (about 100 MB of system files, 64 MiB of text, 64 MiB of random bytes), and
+# extraction of the two large files alone.
 # Prints every figure and each peer's ratio to ours. Not a test: nothing here passes or fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -15,6 +16,7 @@ cmake --build "$build" --target bench_unzip_decode bench_peer_decode zipcli -j2 
 echo "building the archive (cached in $work)..."
 total=$(python3 "$root/bench/inflate/make_archive.py" "$work")
 zip="$work/bench.zip"
+large="$work/large.zip"
 ours_bin="$build/bench/inflate/bench_unzip_decode"
 peer_bin="$build/bench/inflate/bench_peer_decode"
 zipcli="$build/tools/zipcli/zipcli"
@@ -26,6 +28,7 @@ zipcli="$build/tools/zipcli/zipcli"
 python3 - "$total" "$work/figures.txt" <<PY
 import subprocess, sys, time
 total = int(sys.argv[1])
+large_total = 128 << 20
 x = "$work/x"
 commands = [
     ("ours", "prints", "'$ours_bin' decode '$zip' /dev/null", None),
@@ -36,6 +39,9 @@ commands = [
     ("ours_x", "timed", "'$zipcli' extract '$zip' '%s'" % x, "rm -rf '%s'" % x),
     ("bsdtar_x", "timed", "mkdir -p '%s' && bsdtar -xf '$zip' -C '%s'" % (x, x), "rm -rf '%s'" % x),
     ("sevenz_x", "timed", "7zz x '$zip' -o'%s' -y > /dev/null" % x, "rm -rf '%s'" % x),
+    ("ours_xl", "large", "'$zipcli' extract '$large' '%s'" % x, "rm -rf '%s'" % x),
+    ("bsdtar_xl", "large", "mkdir -p '%s' && bsdtar -xf '$large' -C '%s'" % (x, x), "rm -rf '%s'" % x),
+    ("sevenz_xl", "large", "7zz x '$large' -o'%s' -y > /dev/null" % x, "rm -rf '%s'" % x),
 ]
 best = {}
 for _ in range(5):
@@ -44,7 +50,8 @@ for _ in range(5):
             subprocess.run(setup, shell=True, check=True)
         t = time.perf_counter()
         out = subprocess.run(cmd, shell=True, check=True, stdout=subprocess.PIPE, text=True).stdout
-        rate = float(out) if kind == "prints" else total / 1e6 / (time.perf_counter() - t)
+        size = large_total if kind == "large" else total
+        rate = float(out) if kind == "prints" else size / 1e6 / (time.perf_counter() - t)
         best[name] = max(best.get(name, 0.0), rate)
 with open(sys.argv[2], "w") as f:
     for name, _, _, _ in commands:
@@ -72,6 +79,11 @@ printf '%-36s %10s %14s\n' "extract into a folder, MB/s" "MB/s" "peer / ours"
 printf '%-36s %10s %14s\n' "ours (zipcli extract)" "$ours_x" "-"
 printf '%-36s %10s %14s\n' "bsdtar -xf" "$bsdtar_x" "$(ratio "$bsdtar_x" "$ours_x")"
 printf '%-36s %10s %14s\n' "7zz x" "$sevenz_x" "$(ratio "$sevenz_x" "$ours_x")"
+echo
+printf '%-36s %10s %14s\n' "extract the two 64 MiB files, MB/s" "MB/s" "peer / ours"
+printf '%-36s %10s %14s\n' "ours (zipcli extract)" "$ours_xl" "-"
+printf '%-36s %10s %14s\n' "bsdtar -xf" "$bsdtar_xl" "$(ratio "$bsdtar_xl" "$ours_xl")"
+printf '%-36s %10s %14s\n' "7zz x" "$sevenz_xl" "$(ratio "$sevenz_xl" "$ours_xl")"
 echo
 echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (byte-wise table)"
 echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Decode benchmark of the legacy methods: our engine against 7zz t on the same shrunk and imploded
-# archives (about 48 MB of files from this machine, written by our own encoders); reduce has no peer
-# here, so only our figure is printed. Then whole extractions to disk: zipcli extract against 7zz x,
-# round-robin. Not a test: nothing here passes or fails.
+# Benchmark of the legacy methods: our engine against 7zz x on the same shrunk, imploded and reduced
+# archives (about 48 MB of files from this machine, one entry each, written by our own encoders). 7zz
+# has no reduce, so that row has our figures only. Not a test: nothing here passes or fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZORVO_BENCH_BUILD:-$root/build/legacy-bench}"
 work="${ZORVO_BENCH_WORK:-/tmp/zorvo-bench-legacy}"
 mkdir -p "$work"
+trap 'rm -rf "$work/x"' EXIT
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target bench_unzip_decode bench_legacy_make zipcli -j2 >/dev/null
@@ -18,62 +18,40 @@ if [ ! -s "$work/total" ] || [ ! -s "$work/reduce.zip" ]; then
 fi
 total=$(cat "$work/total")
 ours_bin="$build/bench/inflate/bench_unzip_decode"
+zipcli="$build/tools/zipcli/zipcli"
 
-# Best of three wall-clock runs of a command, as MB/s of $total output bytes.
-rate() {
-  python3 - "$total" "$1" <<'PY'
-import subprocess, sys, time
-total = int(sys.argv[1]); best = None
-for _ in range(3):
-    t = time.perf_counter()
-    subprocess.run(sys.argv[2], shell=True, check=True, stdout=subprocess.DEVNULL)
-    d = time.perf_counter() - t
-    best = d if best is None or d < best else best
-print("%.1f" % (total / 1e6 / best))
-PY
-}
-ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
-
-echo
-echo "content: $total bytes, one entry per file"
-printf '%-10s %12s %12s %12s %14s\n' "method" "archive MB" "ours MB/s" "7zz t MB/s" "ours / 7zz"
-for m in shrink implode reduce; do
-  zip="$work/$m.zip"
-  size=$(python3 -c "print('%.1f' % ($(stat -c %s "$zip") / 1e6))")
-  ours=$("$ours_bin" decode "$zip" /dev/null)
-  if [ "$m" = reduce ]; then
-    printf '%-10s %12s %12s %12s %14s\n' "$m" "$size" "$ours" "-" "-"
-  else
-    sevenz=$(rate "7zz t '$zip'")
-    printf '%-10s %12s %12s %12s %14s\n' "$m" "$size" "$ours" "$sevenz" "$(ratio "$ours" "$sevenz")"
-  fi
-done
-
-# Best wall-clock seconds of each name=command pair, round-robin over three rounds; {out} is emptied
-# (untimed) before every run.
-extract_times() {
-  python3 - "$work/out" "$@" <<'PY'
-import shutil, subprocess, sys, time
-out, pairs = sys.argv[1], [a.split("=", 1) for a in sys.argv[2:]]
+# Best of five rounds, round-robin over every command, so that a slow spell of this machine falls on
+# every tool alike. "prints" commands report their own MB/s; the others are timed here on $total
+# output bytes, with emptying the output folder outside the timing.
+python3 - "$total" "$work" "$ours_bin" "$zipcli" <<'PY'
+import os, subprocess, sys, time
+total, work, ours, zipcli = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+x = os.path.join(work, "x")
+commands = []
+for m in ("shrink", "implode", "reduce"):
+    z = os.path.join(work, m + ".zip")
+    commands.append((m, "decode", "prints", [ours, "decode", z, "/dev/null"]))
+    commands.append((m, "extract", "timed", [zipcli, "extract", z, x]))
+    if m != "reduce":
+        commands.append((m, "7zz", "timed", ["7zz", "x", z, "-o" + x, "-y"]))
 best = {}
-for _ in range(3):
-    for name, command in pairs:
-        shutil.rmtree(out, ignore_errors=True)
+for _ in range(5):
+    for m, what, kind, cmd in commands:
+        subprocess.run(["rm", "-rf", x], check=True)
         t = time.perf_counter()
-        subprocess.run(command.replace("{out}", out), shell=True, check=True, stdout=subprocess.DEVNULL)
-        d = time.perf_counter() - t
-        best[name] = min(d, best.get(name, d))
-shutil.rmtree(out, ignore_errors=True)
-print(" ".join("%.3f" % best[name] for name, _ in pairs))
+        out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, text=True).stdout
+        rate = float(out) if kind == "prints" else total / 1e6 / (time.perf_counter() - t)
+        best[m, what] = max(best.get((m, what), 0.0), rate)
+
+print()
+print("content: %d bytes, one entry per file" % total)
+print("%-9s %11s %15s %15s %11s %16s" % ("method", "archive MB", "decode MB/s", "extract MB/s", "7zz x MB/s",
+                                          "extract / 7zz x"))
+for m in ("shrink", "implode", "reduce"):
+    size = os.path.getsize(os.path.join(work, m + ".zip")) / 1e6
+    sevenz = best.get((m, "7zz"))
+    print("%-9s %11.1f %15.1f %15.1f %11s %16s" % (
+        m, size, best[m, "decode"], best[m, "extract"], "%.1f" % sevenz if sevenz else "-",
+        "%.2f" % (best[m, "extract"] / sevenz) if sevenz else "-"))
 PY
-}
-echo
-echo "extraction to disk: seconds (best of 3, round-robin); ratio = 7zz time / ours"
-printf '%-10s %12s %12s %14s\n' "method" "ours s" "7zz x s" "ours / 7zz"
-for m in shrink implode; do
-  zip="$work/$m.zip"
-  read -r ours sevenz < <(extract_times "ours=$build/tools/zipcli/zipcli extract '$zip' {out}" \
-    "7zz=7zz x -y -o{out} '$zip'")
-  printf '%-10s %12s %12s %14s\n' "$m" "$ours" "$sevenz" "$(ratio "$sevenz" "$ours")"
-done
-echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (wall clock, best of 3)"
+echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (wall clock, best of 5 round-robin rounds)"

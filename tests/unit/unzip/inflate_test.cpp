@@ -419,6 +419,59 @@ TEST(Inflate, DynamicBlocks) {
   }
 }
 
+TEST(Inflate, LongCodesThroughSubTablesAcrossRefillsAndFlushes) {
+  // Skewed codes of 1 to 15 bits, so that most symbols need a second lookup; a long random run of them
+  // puts literals, lengths and distances at every offset to the 2048-byte refills and across several
+  // window flushes, mostly on the fast path.
+  const unsigned literalSymbols[16] = {'a', 'b', 257, 'c', 265, 'd', 'e', 'f', 'g', 'h', 'i', 'j', 285, 'k', 'l', 256};
+  const unsigned nl = 286, nd = 16;
+  std::vector<uint16_t> all(nl + nd);
+  for (unsigned i = 0; i < 16; ++i) {
+    all[literalSymbols[i]] = static_cast<uint16_t>(i < 15 ? i + 1 : 15);
+    all[nl + i] = static_cast<uint16_t>(i < 15 ? i + 1 : 15);
+  }
+  const unsigned distanceBases[16] = {1, 2, 3, 4, 5, 7, 9, 13, 17, 25, 33, 49, 65, 97, 129, 193};
+  const unsigned distanceExtra[16] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6};
+
+  BitWriter w;
+  std::string plain;
+  {
+    DynamicBlock b(w, true, nl, nd, Spell(all), all);
+    uint32_t seed = 12345;
+    auto next = [&seed](unsigned n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % n;
+    };
+    while (plain.size() < 120000) {
+      const unsigned symbol = literalSymbols[next(15)];  // everything but the end of the block
+      if (symbol < 256) {
+        b.Literal(symbol);
+        plain += static_cast<char>(symbol);
+        continue;
+      }
+      const unsigned d = next(16), extra = next(1u << distanceExtra[d]);
+      const unsigned distance = distanceBases[d] + extra;
+      if (distance > plain.size()) continue;
+      unsigned length = 3;
+      b.Literal(symbol);
+      if (symbol == 265) {
+        const unsigned bit = next(2);
+        w.Bits(bit, 1);
+        length = 11 + bit;
+      } else if (symbol == 285) {
+        length = 258;
+      }
+      b.Distance(d);
+      w.Bits(extra, distanceExtra[d]);
+      for (unsigned k = 0; k < length; ++k) plain += plain[plain.size() - distance];
+    }
+    b.Literal(256);
+  }
+  Outcome o = Inflate(w.Take(), plain);
+  EXPECT_EQ(o.code, unzip_Ok);
+  EXPECT_EQ(o.content, plain);
+}
+
 TEST(Inflate, BrokenCodeLengthCodes) {
   auto header = [](BitWriter& w, std::vector<uint16_t> clInOrder) {
     w.Bits(1, 1);   // last block

@@ -1,0 +1,277 @@
+#include "unzip/inflate_fast.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "unzip/extractor.h"
+#include "unzip/fast_paths.h"
+
+namespace unzip {
+namespace {
+
+constexpr unsigned kMaxMatch = 258;
+constexpr unsigned kMaxCodeBits = 16;
+// A pass with this much window room left writes up to three literals and a match (or four literals)
+// without a flush check; closer to the end it takes one symbol at a time.
+constexpr unsigned kFastOutputMargin = 3 + kMaxMatch;
+
+// Entry: bits 0-7 bits to drop (a base entry counts its extra bits in, so one shift consumes the whole
+// code); 8-11 code bits of a base entry (or sub-table index bits); 12-15 kind; 16-31 literal, base value
+// or sub-table offset.
+enum : uint32_t { kFastLiteral = 0x1000, kFastEnd = 0x2000, kFastSub = 0x4000, kFastInvalid = 0x8000 };
+constexpr unsigned kInvalidExtraBits = 99;
+
+struct SymbolSet {
+  unsigned simple;  // symbols below it are literals (256: end of block)
+  const uint16_t* bases;
+  const uint16_t* extraBits;
+};
+
+uint32_t FastEntry(const SymbolSet& set, unsigned symbol, unsigned bits) {
+  if (symbol < set.simple) return symbol < 256 ? kFastLiteral | symbol << 16 | bits : kFastEnd | bits;
+  const unsigned i = symbol - set.simple, extra = set.extraBits[i] & 0xFF;
+  if (extra == kInvalidExtraBits) return kFastInvalid;
+  return uint32_t{set.bases[i]} << 16 | bits << 8 | (bits + extra);
+}
+
+// The canonical code after a given one of the same length, both bit-reversed (as they are read).
+unsigned NextReversedCode(unsigned reversed, unsigned len) {
+  unsigned bit = 1u << (len - 1);
+  while (reversed & bit) bit >>= 1;
+  return bit ? (reversed & (bit - 1)) + bit : 0;
+}
+
+void BuildFastTable(const uint16_t* lengths, unsigned n, const SymbolSet& set, unsigned mainBits, uint32_t* table) {
+  unsigned count[kMaxCodeBits + 1] = {}, start[kMaxCodeBits + 2] = {};
+  for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+  count[0] = 0;
+  for (unsigned len = 1; len <= kMaxCodeBits; ++len) start[len + 1] = start[len] + count[len];
+  // Symbols in canonical order: by code length, then by symbol.
+  uint16_t sorted[288];
+  for (unsigned s = 0; s < n; ++s)
+    if (lengths[s] != 0) sorted[start[lengths[s]]++] = static_cast<uint16_t>(s);
+  const unsigned total = start[kMaxCodeBits];
+
+  // The first level grows by doubling: after length len, its first 2^len entries hold every code up to
+  // that length (and invalid entries elsewhere), and a copy of them extends it to the next length.
+  table[0] = kFastInvalid;
+  unsigned i = 0, reversed = 0;
+  for (unsigned len = 1; len <= mainBits; ++len) {
+    std::memcpy(table + (1u << (len - 1)), table, (1u << (len - 1)) * sizeof *table);
+    for (unsigned k = 0; k < count[len]; ++k, ++i) {
+      table[reversed] = FastEntry(set, sorted[i], len);
+      reversed = NextReversedCode(reversed, len);
+    }
+  }
+
+  // Longer codes go to sub-tables under their first mainBits bits. Codes sharing those bits are
+  // neighbours in canonical order, so the last of them is the longest and sizes the sub-table.
+  const unsigned mainMask = (1u << mainBits) - 1;
+  unsigned subNext = 1u << mainBits;
+  while (i < total) {
+    const unsigned prefix = reversed & mainMask;
+    unsigned longest = lengths[sorted[i]];
+    for (unsigned j = i, r = reversed; j < total && (r & mainMask) == prefix; ++j) {
+      longest = lengths[sorted[j]];
+      r = NextReversedCode(r, longest);
+    }
+    const unsigned subBits = longest - mainBits, base = subNext;
+    std::fill(table + base, table + base + (1u << subBits), uint32_t{kFastInvalid});
+    table[prefix] = kFastSub | base << 16 | subBits << 8 | mainBits;
+    subNext += 1u << subBits;
+    for (; i < total && (reversed & mainMask) == prefix; ++i) {
+      const unsigned len = lengths[sorted[i]], subLen = len - mainBits;
+      const uint32_t e = FastEntry(set, sorted[i], subLen);
+      for (unsigned k = reversed >> mainBits; k < (1u << subBits); k += 1u << subLen) table[base + k] = e;
+      reversed = NextReversedCode(reversed, len);
+    }
+  }
+}
+
+// Base value plus extra bits of a length or distance entry; the caller then drops e & 0xFF bits.
+inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
+  return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
+}
+
+// A match that may cross the window's end: byte by byte (the same bytes as the careful loop's chunked
+// copy), flushing where the window fills.
+bool CopyNearEnd(FastStream& s, unsigned length, unsigned dist) {
+  uint8_t* const win = s.window;
+  unsigned pos = s.windowPos, src = (pos - dist) & (kWindowSize - 1);
+  for (; length > 0; --length) {
+    win[pos] = win[src];
+    src = (src + 1) & (kWindowSize - 1);
+    if (++pos == kWindowSize) {
+      if (!s.flushWindow(s.flushContext)) return false;
+      pos = 0;
+    }
+  }
+  s.windowPos = pos;
+  return true;
+}
+
+}  // namespace
+
+void BuildFastLiteralTable(const uint16_t* lengths, unsigned n, const uint16_t* bases, const uint16_t* extraBits,
+                           uint32_t* table) {
+  BuildFastTable(lengths, n, SymbolSet{257, bases, extraBits}, kFastLiteralBits, table);
+}
+
+void BuildFastDistanceTable(const uint16_t* lengths, unsigned n, const uint16_t* bases, const uint16_t* extraBits,
+                            uint32_t* table) {
+  BuildFastTable(lengths, n, SymbolSet{0, bases, extraBits}, kFastDistanceBits, table);
+}
+
+FastResult InflateFast(FastStream& s, const FastTables& ft) {
+  uint64_t bitbuf = s.bitBuf;
+  unsigned bitcount = s.bitCount;
+  // Locals throughout: the window's byte stores could alias anything reached through s.
+  const uint8_t* in = s.in;
+  const uint8_t* const inLimit = s.inLimit;
+  uint8_t* const win = s.window;
+  unsigned pos = s.windowPos;
+  FastResult result = FastResult::Continue;
+
+  const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
+  uint32_t e = 0;
+  // Starts a pass: refills the bit buffer and looks up the entry of its first symbol; false once the
+  // input margin is reached.
+  auto nextPass = [&] {
+    if (in > inLimit) return false;
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
+    bitcount |= 56;
+    e = ft.literals[bitbuf & literalMask];
+    return true;
+  };
+
+  for (bool more = nextPass(); more;) {
+    // Near the window's end one symbol goes at a time, and the window is flushed where it fills.
+    const bool roomy = pos < kWindowSize - kFastOutputMargin;
+    if (roomy) {
+      // Up to three literals per refill: each takes at most 15 of the 56 bits.
+      for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
+        win[pos++] = static_cast<uint8_t>(e >> 16);
+        e = ft.literals[bitbuf & literalMask];
+      }
+      if (e & kFastLiteral) {
+        more = nextPass();
+        continue;
+      }
+    }
+    if (e & (kFastSub | kFastLiteral | kFastEnd | kFastInvalid)) {  // anything but a length
+      if (e & kFastSub) {
+        bitbuf >>= kFastLiteralBits;
+        bitcount -= kFastLiteralBits;
+        e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
+      }
+      if (e & kFastLiteral) {
+        bitbuf >>= e & 0xFF;
+        bitcount -= e & 0xFF;
+        win[pos++] = static_cast<uint8_t>(e >> 16);
+        if (pos == kWindowSize) {
+          if (!s.flushWindow(s.flushContext)) {
+            result = FastResult::WriteError;
+            break;
+          }
+          pos = 0;
+        }
+        more = nextPass();
+        continue;
+      }
+      if (e & (kFastEnd | kFastInvalid)) {
+        if (e & kFastInvalid) {
+          result = FastResult::BadData;
+        } else {
+          bitbuf >>= e & 0xFF;
+          bitcount -= e & 0xFF;
+          result = FastResult::EndOfBlock;
+        }
+        break;
+      }
+    }
+    // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
+    // count, which saves a branch; a pass still takes at most 14 bytes.
+    bitbuf |= Load64(in) << bitcount;
+    in += (63 - bitcount) >> 3;
+    bitcount |= 56;
+    {
+      unsigned length = BaseValue(e, bitbuf);
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
+      if (e & (kFastSub | kFastInvalid)) {
+        if (e & kFastSub) {
+          bitbuf >>= kFastDistanceBits;
+          bitcount -= kFastDistanceBits;
+          e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
+        }
+        if (e & kFastInvalid) {
+          result = FastResult::BadData;
+          break;
+        }
+      }
+      unsigned dist = BaseValue(e, bitbuf);
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      if (!roomy) {
+        s.windowPos = pos;
+        if (!CopyNearEnd(s, length, dist)) {
+          result = FastResult::WriteError;
+          break;
+        }
+        pos = s.windowPos;
+        more = nextPass();
+        continue;
+      }
+
+      // The next pass's first lookup goes ahead of the copy, clear of its branches.
+      more = nextPass();
+      uint8_t* d = win + pos;
+      const unsigned src = (pos - dist) & (kWindowSize - 1);
+      // Chunks of 16 bytes copy in order while the source lies behind the output, or in the older part of
+      // the circular window (or before the first output: zeros) at least a chunk ahead of it.
+      if (dist <= pos || (dist <= kWindowSize - 16 && src + length <= kWindowSize)) {
+        // Chunks may run up to 15 bytes past the match (and read as far past the window's end, into its
+        // slack); the bytes past the match are older history and are put back afterwards.
+        uint8_t after[16];
+        std::memcpy(after, d + length, 16);
+        unsigned k = 0;
+        if (dist >= 16 || dist > pos) {
+          const uint8_t* src16 = win + src;
+          do {
+            std::memcpy(d + k, src16 + k, 16);
+            k += 16;
+          } while (k < length);
+        } else {
+          unsigned step = dist;
+          if (dist == 1) {
+            // A run of one byte: whole words of it, no byte-to-byte dependency.
+            const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
+            for (; k < length; k += 8) std::memcpy(d + k, &run, 8);
+          } else if (dist < 8) {
+            // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
+            // bytes, then continue in chunks from that distance.
+            while (step < 8) step += dist;
+            for (const uint8_t* from = d - dist; k < step && k < length; ++k) d[k] = from[k];
+          }
+          for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
+        }
+        std::memcpy(d + length, after, 16);
+      } else {
+        // The source wraps around the window's end, or comes within a chunk of the output.
+        for (unsigned k = 0; k < length; ++k) d[k] = win[(src + k) & (kWindowSize - 1)];
+      }
+      pos += length;
+    }
+  }
+  s.in = in;
+  s.bitBuf = bitbuf;
+  s.bitCount = bitcount;
+  s.windowPos = pos;
+  return result;
+}
+
+}  // namespace unzip
