@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace installer {
 namespace {
@@ -56,7 +57,8 @@ void AddDataPathCandidate(const std::string& root, std::vector<std::string>& lis
   value = platform::Trim(value);
   if (value.empty()) return;
   if (value.back() != '\\') value += '\\';
-  if (platform::FileExists(value + "Upgrade\\PkgMover.exe")) InsertAtTop(list, value + "Upgrade\\");
+  const std::string upgrade = value + pkgstatus::kUpgradeFolder;
+  if (platform::FileExists(upgrade + pkgstatus::kMoverProgram)) InsertAtTop(list, upgrade);
 }
 
 std::vector<std::string> ProposedTargetFolders() {

@@ -26,8 +26,8 @@ std::string PackageNameOf(const std::string& programFile) {
 std::string InstallLogFolder(const std::string& programFile, const InstallTarget& target) {
   if (target.InUpgradeFolder) return std::string();
   const std::string indexName = pkgstatus::LeadingNonDigits(PackageNameOf(programFile));
-  if (!platform::SameTextAscii(std::string_view(indexName).substr(0, 7), "UpgKelm")) return std::string();
-  return target.Folder + "..\\Upgrade\\";
+  if (!pkgstatus::IsSuiteIndexName(indexName)) return std::string();
+  return target.Folder + pkgstatus::kUpgradeFromProgramDir;
 }
 
 bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,

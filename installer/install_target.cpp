@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace installer {
 
@@ -16,11 +17,11 @@ InstallTarget CheckInstallTarget(const std::string& typed, const std::string& pr
   target.Folder = AsFolder(typed);
   const std::string upper = platform::UpperAscii(target.Folder);
   target.InUpgradeFolder =
-      upper.find("\\UPGRADE\\") != std::string::npos && platform::FileExists(target.Folder + "PkgMover.exe");
+      upper.find("\\UPGRADE\\") != std::string::npos && platform::FileExists(target.Folder + pkgstatus::kMoverProgram);
   target.Accepted = target.InUpgradeFolder || programLabel == "Presence" || dirFromCommandLine ||
                     (upper.find("\\PRG\\") != std::string::npos &&
-                     (platform::FileExists(target.Folder + "..\\Set\\Kelm.dat") ||
-                      platform::FileExists(target.Folder + "..\\Set_\\Kelm.dat")));
+                     (platform::FileExists(target.Folder + pkgstatus::kSuiteMarkerFromProgramDir) ||
+                      platform::FileExists(target.Folder + pkgstatus::kSuiteMarkerFromProgramDirAlt)));
   return target;
 }
 

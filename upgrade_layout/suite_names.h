@@ -27,8 +27,14 @@ inline constexpr char kDownloadKey[] = "Download";
 // Installation log: the same file name in the Upgrade folder; written by the installer.
 inline constexpr char kInstallationSection[] = "INSTALACE";
 
-// The Upgrade folder seen from a program folder (which ends with a backslash).
+// The Upgrade folder seen from a program folder (which ends with a backslash), and from a data folder.
 inline constexpr char kUpgradeFromProgramDir[] = "..\\Upgrade\\";
+inline constexpr char kUpgradeFolder[] = "Upgrade\\";
+// The program that marks an Upgrade folder as the suite's own.
+inline constexpr char kMoverProgram[] = "PkgMover.exe";
+// The suite's file in its Set folder (or Set_), seen from a program folder: it marks a program folder.
+inline constexpr char kSuiteMarkerFromProgramDir[] = "..\\Set\\Kelm.dat";
+inline constexpr char kSuiteMarkerFromProgramDirAlt[] = "..\\Set_\\Kelm.dat";
 
 // kIndexNamePrefix + moduleCode in lower case (letters A to Z).
 std::string ModuleIndexName(std::string_view moduleCode);
