@@ -50,10 +50,15 @@ class File {
   long long Read(void* buffer, size_t count);
   // True only when all bytes were written.
   bool Write(const void* buffer, size_t count);
+  // Reads at an offset in one call, as Read does; where the file's own position is then is not said.
+  long long ReadAt(void* buffer, size_t count, long long offset);
   bool Seek(long long offsetFromStart);
   long long Size();
   // Sets the last-write time from a local calendar time; false when it is not a valid time.
   bool SetLastWriteTime(const LocalTime& local);
+  // Sets the last-write time (left alone when it is not a valid time) and the attributes, as
+  // SetFileAttributesAt does, in one call on the open file; false when the attributes could not be set.
+  bool SetTimeAndAttributes(const LocalTime& local, uint32_t attributes);
   const SystemError& LastError() const { return error_; }
 
  private:

@@ -4,6 +4,19 @@
 
 namespace unzip {
 
+long long FileSource::Read(void* into, size_t count) {
+  const long long got = file_.ReadAt(into, count, position_);
+  if (got > 0) position_ += got;
+  return got;
+}
+
+bool FileSource::Seek(long long offsetFromStart) {
+  // As with a file, a position past the end is allowed; reads there give nothing.
+  if (offsetFromStart < 0 || !file_.IsOpen()) return false;
+  position_ = offsetFromStart;
+  return true;
+}
+
 long long MemorySource::Read(void* into, size_t count) {
   const size_t n = pos_ < size_ ? (size_ - pos_ < count ? size_ - pos_ : count) : 0;
   if (n > 0) std::memcpy(into, data_ + pos_, n);

@@ -27,17 +27,22 @@ class ByteSink {
   virtual bool Finish() { return true; }
 };
 
+// Keeps its own position, so that a seek costs no system call and a read is one.
 class FileSource : public ByteSource {
  public:
-  bool Open(const std::string& path) { return file_.Open(path, platform::File::Mode::Read); }
+  bool Open(const std::string& path) {
+    position_ = 0;
+    return file_.Open(path, platform::File::Mode::Read);
+  }
   void Close() { file_.Close(); }
   bool IsOpen() const { return file_.IsOpen(); }
-  long long Read(void* into, size_t count) override { return file_.Read(into, count); }
-  bool Seek(long long offsetFromStart) override { return file_.Seek(offsetFromStart); }
+  long long Read(void* into, size_t count) override;
+  bool Seek(long long offsetFromStart) override;
   long long Size() override { return file_.Size(); }
 
  private:
   platform::File file_;
+  long long position_ = 0;
 };
 
 // Reads a caller's bytes, which must outlive it.

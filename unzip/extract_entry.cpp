@@ -21,6 +21,7 @@ namespace {
 constexpr uint32_t kStaleInUseMs = 30000;
 constexpr size_t kMaxTargetPathBytes = 259;  // the target path buffer holds 260 bytes with its terminator
 constexpr int kLocalHeaderSize = 30;
+constexpr size_t kHeaderReadAhead = 4096;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
@@ -71,7 +72,7 @@ bool CreateTemporary(const std::string& target, platform::File& file, std::strin
   return false;
 }
 
-void SetDosTime(platform::File& file, uint32_t dosDateTime) {
+platform::LocalTime DosTime(uint32_t dosDateTime) {
   uint32_t time = dosDateTime & 0xFFFF, date = dosDateTime >> 16;
   platform::LocalTime t;
   t.year = 1980 + static_cast<int>(date >> 9);
@@ -80,7 +81,7 @@ void SetDosTime(platform::File& file, uint32_t dosDateTime) {
   t.hour = static_cast<int>(time >> 11);
   t.minute = static_cast<int>((time >> 5) & 63);
   t.second = static_cast<int>(2 * (time & 31));
-  file.SetLastWriteTime(t);  // an invalid date leaves the time alone
+  return t;
 }
 
 }  // namespace
@@ -134,14 +135,17 @@ uint32_t Extractor::ReadDescriptorCrc(uint16_t method) {
   return low | high << 16;
 }
 
-// Reads and checks the local header from ArchiveFile and leaves it at the entry's compressed data;
-// unzip_Ok when the entry can be decoded.
+// Reads and checks the local header from ArchiveFile and leaves the input at the entry's compressed
+// data; unzip_Ok when the entry can be decoded.
 ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header) {
-  DiscardReadAhead();  // the local header is read into InBuf's own bytes
+  DiscardReadAhead();  // the local header's bytes also land in InBuf's own bytes, as they always did
+  Buffers& b = *buffers_;
+  // The header and, for a small entry, all of its data in one read.
+  long long got = -1;
+  if (headerOffset >= 0 && ArchiveFile->Seek(headerOffset)) got = ArchiveFile->Read(b.readAhead, kHeaderReadAhead);
+  if (got > 0) std::memcpy(InBuf, b.readAhead, got < kLocalHeaderSize ? static_cast<size_t>(got) : kLocalHeaderSize);
   const uint8_t* h = InBuf;
-  if (headerOffset < 0 || !ArchiveFile->Seek(headerOffset) ||
-      ArchiveFile->Read(InBuf, kLocalHeaderSize) != kLocalHeaderSize || std::memcmp(h, "PK\x03\x04", 4) != 0)
-    return unzip_ZipFileError;
+  if (got < kLocalHeaderSize || std::memcmp(h, "PK\x03\x04", 4) != 0) return unzip_ZipFileError;
 
   Flags = Get16(h + 6);
   header.method = Get16(h + 8);
@@ -149,7 +153,7 @@ ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header)
   header.expectedCrc = Get32(h + 14);
   CompressedSize = static_cast<int32_t>(Get32(h + 18));
   UncompressedSize = static_cast<int32_t>(Get32(h + 22));
-  const int64_t dataStart = int64_t{headerOffset} + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
+  const int64_t dataOffset = int64_t{kLocalHeaderSize} + Get16(h + 26) + Get16(h + 28);
 
   if ((Flags & kFlagDataDescriptor) && header.method != 0 && CompressedSize == 0) {
     CompressedSize = kStreamingPlaceholder;
@@ -161,8 +165,12 @@ ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header)
   if (Flags & kFlagEncrypted) return unzip_Encrypted;
 
   BytesRead = 0;
-  ArchiveFile->Seek(dataStart);  // a seek past the end shows up as a failed read
-  DiscardReadAhead();
+  if (dataOffset <= got) {
+    b.readAheadPos = static_cast<size_t>(dataOffset);
+    b.readAheadEnd = static_cast<size_t>(got);
+  } else {
+    ArchiveFile->Seek(headerOffset + dataOffset);  // a seek past the end shows up as a failed read
+  }
   return unzip_Ok;
 }
 
@@ -188,7 +196,7 @@ ResultCode StoredCopy(Extractor& x) {
   while (x.BytesRead < x.CompressedSize && !x.Abort) {
     int32_t chunk = x.CompressedSize - x.BytesRead;
     if (chunk > kWindowSize) chunk = kWindowSize;
-    if (x.ArchiveFile->Read(x.Window, static_cast<size_t>(chunk)) != chunk) return unzip_ReadError;
+    if (x.ReadArchive(x.Window, static_cast<size_t>(chunk)) != chunk) return unzip_ReadError;
     if (!x.FlushWindow(static_cast<uint32_t>(chunk))) return unzip_WriteError;
     x.BytesRead += chunk;
     x.PumpMessages();
@@ -269,7 +277,13 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
     NotifyWindow = nullptr;
     throw;
   }
-  SetDosTime(targetFile, header.dosDateTime);
+  // An invalid date leaves the time alone. Other attributes go with the time in one call; a read-only
+  // file is made so only once it is in place, as Windows would not replace or delete it otherwise.
+  const bool readOnly = attributes & kReadOnlyAttribute;
+  if (readOnly)
+    targetFile.SetLastWriteTime(DosTime(header.dosDateTime));
+  else
+    targetFile.SetTimeAndAttributes(DosTime(header.dosDateTime), attributes);
   targetFile.Close();
 
   if (result == unzip_Ok) {
@@ -281,7 +295,7 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
       if (folders_) folders_->Placed(target);
       LastPercent = 100;
       Notify();
-      platform::SetFileAttributesAt(target, attributes);
+      if (readOnly) platform::SetFileAttributesAt(target, attributes);
     } else {
       result = unzip_WriteError;  // in use, or made read-only meanwhile
     }

@@ -70,9 +70,12 @@ class Extractor {
 
   // The primitives of the decoders.
   void FillInputBuffer();
-  // FillInputBuffer reads ahead of the archive position; whoever moves the archive (a seek, a direct
-  // read) discards what was read ahead. InBuf keeps its bytes.
+  // FillInputBuffer reads ahead of the archive position; whoever moves the archive (a seek) discards
+  // what was read ahead. InBuf keeps its bytes.
   void DiscardReadAhead();
+  // The archive's next bytes for a decoder that takes them whole (stored entries): what was read ahead
+  // first. Bytes read, or -1 when nothing could be.
+  long long ReadArchive(uint8_t* into, size_t count);
   void PumpMessages();
   void ReportProgress();
   void UpdateCrc32(const uint8_t* bytes, uint32_t n);

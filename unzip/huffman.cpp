@@ -25,6 +25,26 @@ void FreeHuffmanTable(HuffmanEntry* table) {
   }
 }
 
+TableBuild CheckHuffmanLengths(const uint16_t* lengths, unsigned n) {
+  constexpr unsigned kMaxSymbols = 320;
+  if (n > kMaxSymbols) return TableBuild::Invalid;
+  unsigned c[kMaxCodeLength + 1] = {};
+  for (unsigned i = 0; i < n; ++i) {
+    if (lengths[i] > kMaxCodeLength) return TableBuild::Invalid;
+    ++c[lengths[i]];
+  }
+  if (c[0] == n) return TableBuild::Complete;
+  int k = 1;
+  while (c[k] == 0) ++k;
+  int g = kMaxCodeLength;
+  while (c[g] == 0) --g;
+  int y = 1 << k;
+  for (int j = k; j < g; ++j, y <<= 1)
+    if ((y -= static_cast<int>(c[j])) < 0) return TableBuild::Invalid;
+  if ((y -= static_cast<int>(c[g])) < 0) return TableBuild::Invalid;
+  return (y != 0 && g != 1) ? TableBuild::Incomplete : TableBuild::Complete;
+}
+
 TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
                           const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits) {
   constexpr int kMaxSymbols = 320;

@@ -24,6 +24,9 @@ enum class TableBuild : int32_t { Complete = 0, Incomplete = 1, Invalid = 2, Out
 
 TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
                           const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits);
+// What BuildHuffmanTable gives for these lengths when memory suffices and the symbols from s up have
+// their bases, without building anything.
+TableBuild CheckHuffmanLengths(const uint16_t* lengths, unsigned n);
 // Releases the chain of tables that starts at the first-level table; accepts null.
 void FreeHuffmanTable(HuffmanEntry* table);
 

@@ -1,5 +1,6 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
+#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -26,12 +27,25 @@ const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5,
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct TablePair {
-  HuffmanEntry* literals = nullptr;
-  HuffmanEntry* distances = nullptr;
+  TablePair() = default;
+  TablePair(const TablePair&) = delete;
+  TablePair& operator=(const TablePair&) = delete;
   ~TablePair() {
     FreeHuffmanTable(literals);
     FreeHuffmanTable(distances);
   }
+  HuffmanEntry* literals = nullptr;
+  HuffmanEntry* distances = nullptr;
+  int32_t literalBits = 0, distanceBits = 0;
+};
+
+// The careful loop's tables of a block. A dynamic block's are built at the loop's first careful step:
+// a block that ends inside the fast loop (every small entry's) never needs them.
+struct CarefulTables {
+  const TablePair* ready = nullptr;  // built (the fixed codes' tables, or `owned` once built)
+  const uint16_t* lengths = nullptr;  // a dynamic block's literal/length then distance code lengths
+  unsigned literalCount = 0, distanceCount = 0;
+  TablePair owned;
 };
 
 inline bool PutByte(Extractor& x, uint8_t b) {
@@ -87,9 +101,27 @@ bool FlushFullWindow(void* engine) { return static_cast<Extractor*>(engine)->Flu
 // Kept in the engine between entries: the fixed codes' tables are built once.
 struct InflateTables {
   FastTables fixed;
+  TablePair fixedCareful;
   bool fixedBuilt = false;
   FastTables dynamic;
 };
+
+// A dynamic block's careful tables from lengths that were checked already: only running out of memory
+// can fail here.
+ResultCode BuildDynamicTables(CarefulTables& c) {
+  TablePair& t = c.owned;
+  t.literalBits = 9;
+  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits) !=
+          TableBuild::Complete ||
+      !t.literals)
+    return unzip_ZipFileError;
+  t.distanceBits = 6;
+  const TableBuild r = BuildHuffmanTable(c.lengths + c.literalCount, c.distanceCount, 0, kDistanceBases,
+                                         kDistanceExtra, &t.distances, &t.distanceBits);
+  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
+  c.ready = &t;
+  return unzip_Ok;
+}
 
 // The fast loop on the engine's input and window; whole bytes it loaded ahead go back to InBuf.
 FastResult RunFastLoop(Extractor& x, const FastTables& ft) {
@@ -104,8 +136,7 @@ FastResult RunFastLoop(Extractor& x, const FastTables& ft) {
   return result;
 }
 
-ResultCode InflateCodes(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* td, unsigned bl, unsigned bd,
-                     const FastTables& ft) {
+ResultCode InflateCodes(Extractor& x, CarefulTables& careful, const FastTables& ft) {
   while (!x.Abort && !x.EndOfInput) {
     // Between the fast loop's last pass and the next refill only careful steps remain.
     if (x.InLast + 1 - x.InPos >= kFastInputMargin) {
@@ -114,6 +145,12 @@ ResultCode InflateCodes(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry
       if (fast == FastResult::BadData) return unzip_ZipFileError;
       if (fast == FastResult::WriteError) return unzip_WriteError;
     }
+    if (!careful.ready)
+      if (ResultCode built = BuildDynamicTables(careful); built != unzip_Ok) return built;
+    const HuffmanEntry* tl = careful.ready->literals;
+    const HuffmanEntry* td = careful.ready->distances;
+    const unsigned bl = static_cast<unsigned>(careful.ready->literalBits);
+    const unsigned bd = static_cast<unsigned>(careful.ready->distanceBits);
 
     const HuffmanEntry* e = DecodeSymbol(x, tl, bl);
     if (!e) return unzip_ZipFileError;
@@ -177,30 +214,31 @@ ResultCode InflateStored(Extractor& x) {
 }
 
 ResultCode InflateFixed(Extractor& x) {
-  uint16_t lengths[288];
-  for (int i = 0; i < 144; ++i) lengths[i] = 8;
-  for (int i = 144; i < 256; ++i) lengths[i] = 9;
-  for (int i = 256; i < 280; ++i) lengths[i] = 7;
-  for (int i = 280; i < 288; ++i) lengths[i] = 8;
-  TablePair t;
-  int32_t bl = 7;
-  TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  // Out of memory has always been reported as a read error.
-  if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
-  uint16_t distanceLengths[30];
-  for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
-  int32_t bd = 5;
-  r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
-  // The fixed distance code is incomplete by design (30 codes of 5 bits).
-  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   InflateTables& tables = x.InflateStorage.Get<InflateTables>();
-  FastTables& fixedFast = tables.fixed;
   if (!tables.fixedBuilt) {
-    BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, fixedFast.literals);
-    BuildFastDistanceTable(distanceLengths, 30, kDistanceBases, kDistanceExtra, fixedFast.distances);
+    uint16_t lengths[288];
+    for (int i = 0; i < 144; ++i) lengths[i] = 8;
+    for (int i = 144; i < 256; ++i) lengths[i] = 9;
+    for (int i = 256; i < 280; ++i) lengths[i] = 7;
+    for (int i = 280; i < 288; ++i) lengths[i] = 8;
+    TablePair& t = tables.fixedCareful;
+    t.literalBits = 7;
+    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits);
+    // Out of memory has always been reported as a read error.
+    if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
+    uint16_t distanceLengths[30];
+    for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
+    t.distanceBits = 5;
+    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &t.distanceBits);
+    // The fixed distance code is incomplete by design (30 codes of 5 bits).
+    if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
+    BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, tables.fixed.literals);
+    BuildFastDistanceTable(distanceLengths, 30, kDistanceBases, kDistanceExtra, tables.fixed.distances);
     tables.fixedBuilt = true;
   }
-  return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fixedFast);
+  CarefulTables careful;
+  careful.ready = &tables.fixedCareful;
+  return InflateCodes(x, careful, tables.fixed);
 }
 
 ResultCode InflateDynamic(Extractor& x) {
@@ -265,18 +303,21 @@ ResultCode InflateDynamic(Extractor& x) {
   FreeHuffmanTable(t.literals);
   t.literals = nullptr;
 
-  bl = 9;
-  r = BuildHuffmanTable(lengths, nl, 257, kLengthBases, kLengthExtra, &t.literals, &bl);
-  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
-  int32_t bd = 6;
-  r = BuildHuffmanTable(lengths + nl, nd, 0, kDistanceBases, kDistanceExtra, &t.distances, &bd);
+  // The codes are checked now; the careful tables are built when first needed.
+  if (CheckHuffmanLengths(lengths, nl) != TableBuild::Complete ||
+      std::all_of(lengths, lengths + nl, [](uint16_t length) { return length == 0; }))
+    return unzip_ZipFileError;
   // An incomplete distance code is accepted (a block may use a single distance code).
-  if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
+  if (CheckHuffmanLengths(lengths + nl, nd) == TableBuild::Invalid) return unzip_ZipFileError;
   FastTables& fast = x.InflateStorage.Get<InflateTables>().dynamic;  // the tables of the running block
   BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, fast.literals);
   // No distance code at all gives a table of invalid codes: only literals may follow.
   BuildFastDistanceTable(lengths + nl, nd, kDistanceBases, kDistanceExtra, fast.distances);
-  return InflateCodes(x, t.literals, t.distances, static_cast<unsigned>(bl), static_cast<unsigned>(bd), fast);
+  CarefulTables careful;
+  careful.lengths = lengths;
+  careful.literalCount = nl;
+  careful.distanceCount = nd;
+  return InflateCodes(x, careful, fast);
 }
 
 ResultCode InflateBlock(Extractor& x, bool& last) {

@@ -30,30 +30,44 @@ void Extractor::HoldInBuf() {
 // end), or 0 or less when nothing could be read, with InBuf's bytes left as they were.
 long long Extractor::NextRefill() {
   Buffers& b = *buffers_;
-  if (b.readAheadPos == b.readAheadEnd) {
+  size_t available = b.readAheadEnd - b.readAheadPos;
+  if (available < kInBufSize) {
     HoldInBuf();
-    // No further ahead than the refills can still ask for (they stop past the compressed size and its
+    // What is left (after a local header, or at the archive's end) moves to the front and is topped up:
+    // no further ahead than the refills can still ask for (they stop past the compressed size and its
     // slack), in whole refills, so that small entries do not read 64 KiB each.
+    std::memmove(b.readAhead, b.readAhead + b.readAheadPos, available);
     int64_t wanted = int64_t{CompressedSize} + 2 - BytesRead + kInBufSize;
     wanted = (wanted + kInBufSize - 1) / kInBufSize * kInBufSize;
-    size_t ask = wanted < int64_t{sizeof b.readAhead} ? static_cast<size_t>(wanted) : sizeof b.readAhead;
-    if (ask < kInBufSize) ask = kInBufSize;
-    long long got = ArchiveFile->Read(b.readAhead, ask);
-    if (got <= 0) return got;
+    size_t target = wanted < int64_t{sizeof b.readAhead} ? static_cast<size_t>(wanted) : sizeof b.readAhead;
+    if (target < kInBufSize) target = kInBufSize;
+    const long long got = ArchiveFile->Read(b.readAhead + available, target - available);
     b.readAheadPos = 0;
-    b.readAheadEnd = static_cast<size_t>(got);
+    b.readAheadEnd = available + (got > 0 ? static_cast<size_t>(got) : 0);
+    available = b.readAheadEnd;
+    if (available == 0) return got;
   }
-  const size_t available = b.readAheadEnd - b.readAheadPos;
   if (available >= kInBufSize) {
     InBuf = b.readAhead + b.readAheadPos;
     b.readAheadPos += kInBufSize;
     return kInBufSize;
   }
   // A short refill overwrites the front of the buffer; the bytes behind stay from before.
-  HoldInBuf();
   std::memcpy(InBuf, b.readAhead + b.readAheadPos, available);
   b.readAheadPos += available;
   return static_cast<long long>(available);
+}
+
+long long Extractor::ReadArchive(uint8_t* into, size_t count) {
+  Buffers& b = *buffers_;
+  const size_t available = b.readAheadEnd - b.readAheadPos;
+  const size_t held = available < count ? available : count;
+  std::memcpy(into, b.readAhead + b.readAheadPos, held);
+  b.readAheadPos += held;
+  if (held == count) return static_cast<long long>(count);
+  const long long got = ArchiveFile->Read(into + held, count - held);
+  if (got < 0) return held > 0 ? static_cast<long long>(held) : -1;
+  return static_cast<long long>(held) + got;
 }
 
 void Extractor::DiscardReadAhead() {

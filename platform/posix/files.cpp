@@ -58,6 +58,11 @@ bool IsReadOnlyFile(const std::string& native) {
   return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
+// The read-only attribute is the owner's write right; the other attributes have no native form.
+mode_t ModeWithAttributes(mode_t old, uint32_t attributes) {
+  return (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
+}
+
 std::string& ProgramPathOverride() {
   static std::string path;
   return path;
@@ -68,7 +73,8 @@ std::string& ProgramPathOverride() {
 bool File::Open(const std::string& path, Mode mode) {
   Close();
   std::string native = NativePath(path);
-  if (mode != Mode::Read && IsReadOnlyFile(native)) {
+  // A new file's creation fails on any existing file by itself.
+  if ((mode == Mode::CreateWrite || mode == Mode::Append) && IsReadOnlyFile(native)) {
     error_ = ErrorFromErrno(EACCES, native);
     return false;
   }
@@ -130,6 +136,22 @@ bool File::Write(const void* buffer, size_t count) {
   return true;
 }
 
+long long File::ReadAt(void* buffer, size_t count, long long offset) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pread(static_cast<int>(handle_), static_cast<char*>(buffer) + done, count - done,
+                      static_cast<off_t>(offset + static_cast<long long>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = ErrorFromErrno(errno, "");
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
 bool File::Seek(long long offsetFromStart) {
   if (offsetFromStart < 0 || lseek(static_cast<int>(handle_), offsetFromStart, SEEK_SET) < 0) {
     error_ = ErrorFromErrno(offsetFromStart < 0 ? EINVAL : errno, "");
@@ -147,28 +169,57 @@ long long File::Size() {
   return st.st_size;
 }
 
+namespace {
+
+// The local calendar time as seconds since 1970; false for a time that does not exist (31 February).
+// mktime reads the zone file again on every call, so the start of the last hour asked is kept: the
+// entries of one archive mostly share their hours, and zones change their offset on whole hours.
+bool LocalToUnix(const LocalTime& t, time_t& when) {
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59) return false;
+  struct HourStart {
+    int year = -1, month = -1, day = -1, hour = -1;
+    time_t start = 0;
+  };
+  static thread_local HourStart last;
+  if (last.year != t.year || last.month != t.month || last.day != t.day || last.hour != t.hour) {
+    struct tm tm {};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_isdst = -1;
+    const time_t start = mktime(&tm);
+    // mktime normalises impossible dates; such a time is refused instead.
+    if (start == static_cast<time_t>(-1) || tm.tm_mday != t.day || tm.tm_mon != t.month - 1 ||
+        tm.tm_year != t.year - 1900)
+      return false;
+    last = {t.year, t.month, t.day, t.hour, start};
+  }
+  when = last.start + t.minute * 60 + t.second;
+  return true;
+}
+
+}  // namespace
+
 bool File::SetLastWriteTime(const LocalTime& t) {
-  struct tm tm {};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  struct tm check = tm;
-  time_t when = mktime(&check);
-  // mktime normalises impossible dates (31 February); such a time is refused instead.
-  if (when == static_cast<time_t>(-1) || check.tm_mday != t.day || check.tm_mon != t.month - 1 ||
-      check.tm_year != t.year - 1900 || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
-      t.second < 0 || t.second > 59)
-    return false;
+  time_t when;
+  if (!LocalToUnix(t, when)) return false;
   struct timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = when;
   times[1].tv_nsec = 0;
   return futimens(static_cast<int>(handle_), times) == 0;
+}
+
+bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
+  SetLastWriteTime(local);
+  const int fd = static_cast<int>(handle_);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  const mode_t old = st.st_mode & 07777;
+  const mode_t mode = ModeWithAttributes(old, attributes);
+  return mode == old || fchmod(fd, mode) == 0;
 }
 
 bool FileExists(const std::string& path) {
@@ -276,7 +327,7 @@ bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return false;
   const mode_t old = st.st_mode & 07777;
-  const mode_t mode = (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
+  const mode_t mode = ModeWithAttributes(old, attributes);
   return mode == old || chmod(native.c_str(), mode) == 0;
 }
 

@@ -85,6 +85,26 @@ bool File::Write(const void* buffer, size_t count) {
   return true;
 }
 
+long long File::ReadAt(void* buffer, size_t count, long long offset) {
+  size_t done = 0;
+  while (done < count) {
+    DWORD chunk = count - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count - done);
+    const unsigned long long at = static_cast<unsigned long long>(offset) + done;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD got = 0;
+    if (!ReadFile(H(handle_), static_cast<char*>(buffer) + done, chunk, &got, &position)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      error_ = LastSystemError();
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<long long>(done);
+}
+
 bool File::Seek(long long offsetFromStart) {
   LARGE_INTEGER to;
   to.QuadPart = offsetFromStart;
@@ -104,7 +124,9 @@ long long File::Size() {
   return size.QuadPart;
 }
 
-bool File::SetLastWriteTime(const LocalTime& t) {
+namespace {
+
+bool LocalToUtc(const LocalTime& t, FILETIME& utc) {
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(t.year);
   st.wMonth = static_cast<WORD>(t.month);
@@ -112,9 +134,28 @@ bool File::SetLastWriteTime(const LocalTime& t) {
   st.wHour = static_cast<WORD>(t.hour);
   st.wMinute = static_cast<WORD>(t.minute);
   st.wSecond = static_cast<WORD>(t.second);
-  FILETIME local, utc;
-  if (!SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &utc)) return false;
+  FILETIME local;
+  return SystemTimeToFileTime(&st, &local) && LocalFileTimeToFileTime(&local, &utc);
+}
+
+}  // namespace
+
+bool File::SetLastWriteTime(const LocalTime& t) {
+  FILETIME utc;
+  if (!LocalToUtc(t, utc)) return false;
   return SetFileTime(H(handle_), nullptr, nullptr, &utc) != 0;
+}
+
+bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
+  FILE_BASIC_INFO info{};  // a time of 0 leaves that time alone
+  FILETIME utc;
+  if (LocalToUtc(local, utc)) {
+    info.LastWriteTime.LowPart = utc.dwLowDateTime;
+    info.LastWriteTime.HighPart = static_cast<LONG>(utc.dwHighDateTime);
+  }
+  // As SetFileAttributes: attributes of 0 would mean "unchanged" here.
+  info.FileAttributes = attributes | FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info) != 0;
 }
 
 bool FileExists(const std::string& path) {

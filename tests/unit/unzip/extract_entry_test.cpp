@@ -69,6 +69,33 @@ TEST_F(ExtractEntryTest, StoredDeflatedStreamedAndEmptyEntries) {
   EXPECT_EQ(unzip_test::Engine().Window, nullptr);
 }
 
+// The local header is read together with what follows it; the entry's data may begin inside that read,
+// at its very end, or beyond it, and must decode the same with the same pumping either way.
+TEST_F(ExtractEntryTest, DataAnywhereAfterTheLocalHeader) {
+  const size_t extras[] = {0, 1001, 4096 - 30 - 5, 4096 - 30 - 5 + 1, 7000};
+  for (const std::string& content : {Text(1500), Text(70000)}) {
+    for (bool deflate : {false, true}) {
+      std::vector<unzip_test::ZipEntry> entries;
+      for (size_t extra : extras) {
+        auto e = deflate ? Deflated("e.txt", content) : Stored("e.txt", content);
+        e.extra = std::string(extra, 'x');
+        entries.push_back(e);
+      }
+      Archive(entries);
+      long pumps = -1;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE("extra " + std::to_string(extras[i]) + (deflate ? " deflated " : " stored ") +
+                     std::to_string(content.size()));
+        unzip_test::Harness().Reset();
+        ASSERT_EQ(Extract(i, "e.txt"), unzip_Ok);
+        EXPECT_EQ(ReadFileOrMissing(dir_ / "e.txt"), content);
+        if (pumps < 0) pumps = unzip_test::Harness().pumps;
+        EXPECT_EQ(unzip_test::Harness().pumps, pumps);
+      }
+    }
+  }
+}
+
 TEST_F(ExtractEntryTest, RefusedEntriesLeaveNoFile) {
   std::vector<unzip_test::ZipEntry> entries;
   for (uint16_t method : {7, 9, 12, 14, 98}) {
