@@ -59,10 +59,14 @@ class File {
   // Sets the last-write time (left alone when it is not a valid time) and the attributes, as
   // SetFileAttributesAt does, in one call on the open file; false when the attributes could not be set.
   bool SetTimeAndAttributes(const LocalTime& local, uint32_t attributes);
+  // Gives the open file the name `target` in one step, as RenameFile (replace false) or ReplaceFileWith
+  // (replace true) would, without opening it again by name; it stays open.
+  bool MoveTo(const std::string& target, bool replace, SystemError* error = nullptr);
   const SystemError& LastError() const { return error_; }
 
  private:
   intptr_t handle_ = -1;
+  std::string path_;  // as opened, or as moved to
   SystemError error_;
 };
 

@@ -277,20 +277,24 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
     NotifyWindow = nullptr;
     throw;
   }
-  // An invalid date leaves the time alone. Other attributes go with the time in one call; a read-only
-  // file is made so only once it is in place, as Windows would not replace or delete it otherwise.
+  // The time and attributes of a finished entry: an invalid date leaves the time alone. Other attributes
+  // go with the time in one call; a read-only file is made so only once it is in place, as Windows would
+  // not replace or delete it otherwise.
   const bool readOnly = attributes & kReadOnlyAttribute;
-  if (readOnly)
-    targetFile.SetLastWriteTime(DosTime(header.dosDateTime));
-  else
-    targetFile.SetTimeAndAttributes(DosTime(header.dosDateTime), attributes);
+  bool placed = false;
+  if (result == unzip_Ok) {
+    if (readOnly)
+      targetFile.SetLastWriteTime(DosTime(header.dosDateTime));
+    else
+      targetFile.SetTimeAndAttributes(DosTime(header.dosDateTime), attributes);
+    // Without a journal the open file itself moves into place, not opened again by name. Where nothing
+    // can be in the way a plain rename does (it fails should something be there after all).
+    placed = !journal && ((surelyAbsent && targetFile.MoveTo(target, false)) || targetFile.MoveTo(target, true));
+  }
   targetFile.Close();
 
   if (result == unzip_Ok) {
-    // Where nothing can be in the way, a plain rename does (it fails should something be there after all).
-    const bool placed = journal ? journal->Place(temporary, target)
-                                : (surelyAbsent && platform::RenameFile(temporary, target)) ||
-                                      platform::ReplaceFileWith(temporary, target);
+    if (journal) placed = journal->Place(temporary, target);
     if (placed) {
       if (folders_) folders_->Placed(target);
       LastPercent = 100;

@@ -96,6 +96,7 @@ bool File::Open(const std::string& path, Mode mode) {
     return false;
   }
   handle_ = fd;
+  path_ = path;
   error_ = {};
   return true;
 }
@@ -308,6 +309,12 @@ bool ReplaceFileWith(const std::string& replacement, const std::string& target, 
     Report(error, ErrorFromErrno(errno, nativeTo));
     return false;
   }
+  return true;
+}
+
+bool File::MoveTo(const std::string& target, bool replace, SystemError* error) {
+  if (!(replace ? ReplaceFileWith(path_, target, error) : RenameFile(path_, target, error))) return false;
+  path_ = target;
   return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/win32/system/wide.h"
 
 namespace platform {
@@ -14,6 +17,26 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
+}
+
+// Windows refuses to replace a read-only target; Wine would replace it, so the test is made here for both.
+bool RefusedAsReadOnly(const std::string& target, SystemError* error) {
+  const DWORD existing = GetFileAttributesW(Widen(target).c_str());
+  if (existing == INVALID_FILE_ATTRIBUTES || !(existing & FILE_ATTRIBUTE_READONLY)) return false;
+  Report(error, win32::ErrorFromCode(ERROR_ACCESS_DENIED));
+  return true;
+}
+
+// The full path in the native API's form ("\??\C:\...", "\??\UNC\server\..."), the form a rename through
+// a handle takes: MoveFileEx converts its names to it, a name already in it needs no conversion.
+std::wstring NtPath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return L"\\??\\" + full.substr(4);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
 }
 
 }  // namespace
@@ -31,7 +54,8 @@ bool File::Open(const std::string& path, Mode mode) {
                       FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
     case Mode::CreateNew:
-      h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+      // Delete access lets MoveTo rename the file through this handle.
+      h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
     case Mode::Append:
@@ -45,6 +69,7 @@ bool File::Open(const std::string& path, Mode mode) {
     return false;
   }
   handle_ = reinterpret_cast<intptr_t>(h);
+  path_ = path;
   error_ = {};
   return true;
 }
@@ -86,23 +111,8 @@ bool File::Write(const void* buffer, size_t count) {
 }
 
 long long File::ReadAt(void* buffer, size_t count, long long offset) {
-  size_t done = 0;
-  while (done < count) {
-    DWORD chunk = count - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count - done);
-    const unsigned long long at = static_cast<unsigned long long>(offset) + done;
-    OVERLAPPED position{};
-    position.Offset = static_cast<DWORD>(at);
-    position.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD got = 0;
-    if (!ReadFile(H(handle_), static_cast<char*>(buffer) + done, chunk, &got, &position)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      error_ = LastSystemError();
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return static_cast<long long>(done);
+  // A seek and a plain read: a read at an explicit offset costs Wine a server round trip more.
+  return Seek(offset) ? Read(buffer, count) : -1;
 }
 
 bool File::Seek(long long offsetFromStart) {
@@ -234,16 +244,28 @@ bool RenameFile(const std::string& from, const std::string& to, SystemError* err
 }
 
 bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
-  // Windows refuses a read-only target; Wine would replace it, so the test is made here for both.
-  const DWORD existing = GetFileAttributesW(Widen(target).c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) {
-    Report(error, win32::ErrorFromCode(ERROR_ACCESS_DENIED));
-    return false;
-  }
+  if (RefusedAsReadOnly(target, error)) return false;
   if (!MoveFileExW(Widen(replacement).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     Report(error, LastSystemError());
     return false;
   }
+  return true;
+}
+
+bool File::MoveTo(const std::string& target, bool replace, SystemError* error) {
+  if (replace && RefusedAsReadOnly(target, error)) return false;
+  const std::wstring name = NtPath(target);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = replace;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.data(), info->FileNameLength);
+  if (!SetFileInformationByHandle(H(handle_), FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+    Report(error, LastSystemError());
+    return false;
+  }
+  path_ = target;
   return true;
 }
 

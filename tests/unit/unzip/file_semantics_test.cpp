@@ -102,11 +102,54 @@ TEST_F(FileSemantics, TimeAndAttributes) {
   EXPECT_EQ(platform::FileAttributesAt(dir_ / "t.txt") & 0x01, 0x01u);  // read-only, as asked
   platform::SetFileAttributesAt(dir_ / "t.txt", 0x20);
 
+  // Times in turn within one hour, across hours, days and years, and a leap day: each file its own.
+  const int times[][6] = {{2024, 6, 1, 12, 0, 0},    {2024, 6, 1, 12, 59, 58}, {2024, 6, 1, 13, 0, 2},
+                          {2023, 12, 31, 23, 59, 58}, {2024, 1, 1, 0, 0, 0},   {2024, 2, 29, 6, 30, 10},
+                          {2024, 6, 1, 12, 34, 56}};
+  for (const auto& c : times) {
+    auto entry = Stored("m.txt", "time");
+    entry.dosDateTime = DosDateTime(c[0], c[1], c[2], c[3], c[4], c[5]);
+    WriteFile(dir_ / "m.zip", BuildZip({entry}).bytes);
+    ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "m.zip", dir_ / "m.txt", 0x20, 0), unzip_Ok);
+    std::tm m = LocalModificationTime(dir_.Native("m.txt"));
+    EXPECT_EQ((std::vector<int>{m.tm_year + 1900, m.tm_mon + 1, m.tm_mday, m.tm_hour, m.tm_min, m.tm_sec}),
+              (std::vector<int>(c, c + 6)));
+    EXPECT_EQ(platform::FileAttributesAt(dir_ / "m.txt") & 0x01, 0u);
+  }
+
   // An impossible date leaves the time of creation.
   std::time_t before = std::time(nullptr);
   ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "bad.txt", 0x20, static_cast<int32_t>(zip.headerOffsets[1])), unzip_Ok);
   std::tm b = LocalModificationTime(dir_.Native("bad.txt"));
   EXPECT_GE(std::mktime(&b), before - 5);
+}
+
+// The open file itself takes its new name: not over an existing file unless asked, never over a read-only
+// one, and it stays open and writable under the new name.
+TEST_F(FileSemantics, OpenFileMovesIntoPlace) {
+  WriteFile(dir_ / "taken.txt", "taken");
+  platform::File file;
+  ASSERT_TRUE(file.Open(dir_ / "new.tmp", platform::File::Mode::CreateNew));
+  ASSERT_TRUE(file.Write("first ", 6));
+  platform::SystemError error;
+  EXPECT_FALSE(file.MoveTo(dir_ / "taken.txt", false, &error));
+  EXPECT_TRUE(error.code == platform::kErrorAlreadyExists || error.code == platform::kErrorFileExists) << error.code;
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "taken.txt"), "taken");
+  ASSERT_TRUE(file.MoveTo(dir_ / "fresh.txt", false));
+  ASSERT_TRUE(file.MoveTo(dir_ / "taken.txt", true));
+  ASSERT_TRUE(file.Write("second", 6));
+  file.Close();
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "taken.txt"), "first second");
+  EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"taken.txt"}));
+
+  WriteFile(dir_ / "locked.txt", "locked");
+  ASSERT_TRUE(platform::SetFileAttributesAt(dir_ / "locked.txt", 0x01));
+  ASSERT_TRUE(file.Open(dir_ / "other.tmp", platform::File::Mode::CreateNew));
+  EXPECT_FALSE(file.MoveTo(dir_ / "locked.txt", true, &error));
+  EXPECT_EQ(error.code, platform::kErrorAccessDenied);
+  file.Close();
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "locked.txt"), "locked");
+  platform::SetFileAttributesAt(dir_ / "locked.txt", 0x20);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // file byte for byte and no temporary file beside it.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/files.h"
@@ -92,8 +91,9 @@ TEST_F(TargetReplacement, FailedEntryLeavesTheOldFileAndNoTemporary) {
   EXPECT_FALSE(unzip_test::Engine().InUse);
 }
 
-// A temporary file that cannot be removed (held open by another program on Windows; natively a folder
-// has taken its name) is a failed entry like any other: its code, its question, and the next entries.
+// A temporary file that cannot be removed (made read-only by another program on Windows, where the
+// engine's handle keeps others from opening it; natively a folder has taken its name) is a failed entry
+// like any other: its code, its question, and the next entries.
 TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
   auto bad = Stored("three.txt", "new three");
   bad.hasCrc = true;
@@ -101,14 +101,13 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
   WriteFile(dir_ / "a.zip", BuildZip({bad, Stored("four.txt", "4")}).bytes);
   WriteFile(dir_ / "three.txt", kOld);
 
-  auto holder = std::make_unique<platform::File>();
   std::string heldName;
   unzip_test::Harness().PostAction([&] {
     const auto temporaries = Temporaries(dir_);
     ASSERT_EQ(temporaries.size(), 1u);
     heldName = temporaries[0];
 #ifdef _WIN32
-    ASSERT_TRUE(holder->Open(dir_ / heldName, platform::File::Mode::Read));
+    ASSERT_TRUE(platform::SetFileAttributesAt(dir_ / heldName, 0x01));
 #else
     ASSERT_TRUE(platform::DeleteFileAt(dir_ / heldName));
     ASSERT_TRUE(platform::CreateFolder(dir_ / heldName));
@@ -130,7 +129,9 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
   EXPECT_FALSE(unzip_test::Engine().InUse);
   EXPECT_TRUE(platform::FileExists(dir_ / heldName) || platform::DirectoryExists(dir_ / heldName))
       << "the temporary file could not be removed, so this case was tested";
-  holder.reset();
+#ifdef _WIN32
+  platform::SetFileAttributesAt(dir_ / heldName, 0x20);
+#endif
 }
 
 // With a journal, the driver tells it of every folder and file first, and the journal places the entry.
