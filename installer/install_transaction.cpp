@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace installer {
 namespace {
@@ -19,9 +20,9 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.find_
 void InstallTransaction::WillCreate(const std::string& path) {
   // Every folder on the way that does not exist yet will be made by the extraction.
   for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1)) {
-    const std::string folder = path.substr(0, end + 1);
-    if (folder.size() <= 3 || platform::DirectoryExists(folder)) continue;
-    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+    std::string folder = path.substr(0, end + 1);
+    if (folder.size() <= 3 || !judged_.insert(platform::UpperAscii(folder)).second) continue;
+    if (!platform::DirectoryExists(folder)) folders_.push_back(std::move(folder));
   }
 }
 
@@ -36,10 +37,10 @@ bool InstallTransaction::KeepAside(const std::string& target, std::string& kept)
   return false;
 }
 
-bool InstallTransaction::Place(const std::string& temporary, const std::string& target) {
+bool InstallTransaction::Place(platform::File& finished, const std::string& target) {
   const uint32_t attributes = platform::FileAttributesAt(target);
   if (attributes == kNoAttributes) {
-    if (!platform::RenameFile(temporary, target)) return false;
+    if (!finished.MoveTo(target, false)) return false;
     files_.push_back({target, std::string()});
     return true;
   }
@@ -47,7 +48,7 @@ bool InstallTransaction::Place(const std::string& temporary, const std::string& 
   if (attributes & (kReadOnly | kFolder)) return false;
   std::string kept;
   if (!KeepAside(target, kept)) return false;
-  if (!platform::RenameFile(temporary, target)) {
+  if (!finished.MoveTo(target, false)) {
     // Recorded even if the old file cannot go back at once, so that it is never removed as kept.
     if (!platform::RenameFile(kept, target)) files_.push_back({target, kept});
     return false;

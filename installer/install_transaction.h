@@ -3,6 +3,7 @@
 // recorded; a replaced file is kept aside, renamed in its own folder, until the install ends. Undoing
 // puts the program folder back as it was; finishing removes what was kept aside.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "unzip/output_journal.h"
@@ -12,7 +13,7 @@ namespace installer {
 class InstallTransaction : public unzip::OutputJournal {
  public:
   void WillCreate(const std::string& path) override;
-  bool Place(const std::string& temporary, const std::string& target) override;
+  bool Place(platform::File& finished, const std::string& target) override;
 
   // What an undo could not put back: the first such file, and where its old content is kept (empty
   // when the file was new and could not be removed).
@@ -37,6 +38,8 @@ class InstallTransaction : public unzip::OutputJournal {
 
   std::vector<PlacedFile> files_;
   std::vector<std::string> folders_;  // made by the install, parents before their children
+  // Every folder WillCreate has judged, so that the entries of one folder do not ask again.
+  std::unordered_set<std::string> judged_;
 };
 
 }  // namespace installer

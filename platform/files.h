@@ -60,7 +60,8 @@ class File {
   // SetFileAttributesAt does, in one call on the open file; false when the attributes could not be set.
   bool SetTimeAndAttributes(const LocalTime& local, uint32_t attributes);
   // Gives the open file the name `target` in one step, as RenameFile (replace false) or ReplaceFileWith
-  // (replace true) would, without opening it again by name; it stays open.
+  // (replace true) would, without opening it again by name; it stays open. For a file opened with
+  // Mode::CreateNew (only that mode asks Windows for the right to rename through the handle).
   bool MoveTo(const std::string& target, bool replace, SystemError* error = nullptr);
   const SystemError& LastError() const { return error_; }
 

@@ -287,14 +287,14 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
       targetFile.SetLastWriteTime(DosTime(header.dosDateTime));
     else
       targetFile.SetTimeAndAttributes(DosTime(header.dosDateTime), attributes);
-    // Without a journal the open file itself moves into place, not opened again by name. Where nothing
-    // can be in the way a plain rename does (it fails should something be there after all).
-    placed = !journal && ((surelyAbsent && targetFile.MoveTo(target, false)) || targetFile.MoveTo(target, true));
+    // The open file itself moves into place, not opened again by name. Where nothing can be in the way a
+    // plain rename does (it fails should something be there after all).
+    placed = journal ? journal->Place(targetFile, target)
+                     : (surelyAbsent && targetFile.MoveTo(target, false)) || targetFile.MoveTo(target, true);
   }
   targetFile.Close();
 
   if (result == unzip_Ok) {
-    if (journal) placed = journal->Place(temporary, target);
     if (placed) {
       if (folders_) folders_->Placed(target);
       LastPercent = 100;

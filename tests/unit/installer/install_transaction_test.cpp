@@ -24,8 +24,11 @@ class InstallTransactionTest : public InstallerTest {
     const std::string folder = target.substr(0, target.find_last_of('\\') + 1);
     EXPECT_TRUE(platform::ForceFolders(folder));
     temporary_ = folder + "~zu-test.tmp";
-    EXPECT_TRUE(platform::WriteWholeFile(temporary_, content));
-    return transaction.Place(temporary_, target);
+    platform::DeleteFileAt(temporary_);  // left by a Put whose target could not be replaced
+    platform::File finished;
+    EXPECT_TRUE(finished.Open(temporary_, platform::File::Mode::CreateNew));
+    EXPECT_TRUE(finished.Write(content.data(), content.size()));
+    return transaction.Place(finished, target);
   }
   // Names below the test's folder that the extraction or the transaction left behind.
   std::vector<std::string> Leftovers() const {

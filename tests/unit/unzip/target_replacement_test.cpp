@@ -141,9 +141,9 @@ class RecordingJournal : public OutputJournal {
   std::vector<std::string> placed;
   bool accept = true;
   void WillCreate(const std::string& path) override { created.push_back(path); }
-  bool Place(const std::string& temporary, const std::string& target) override {
+  bool Place(platform::File& finished, const std::string& target) override {
     placed.push_back(target);
-    return accept && platform::ReplaceFileWith(temporary, target);
+    return accept && finished.MoveTo(target, true);
   }
 };
 
