@@ -63,6 +63,25 @@ mode_t ModeWithAttributes(mode_t old, uint32_t attributes) {
   return (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
 }
 
+// Reads until count bytes or the end of the file: at the offset, or at the file's position when the
+// offset is negative. Bytes read, or -1 with the error.
+long long ReadFully(int fd, void* buffer, size_t count, long long offset, SystemError& error) {
+  size_t done = 0;
+  while (done < count) {
+    char* into = static_cast<char*>(buffer) + done;
+    ssize_t n = offset < 0 ? read(fd, into, count - done)
+                           : pread(fd, into, count - done, static_cast<off_t>(offset + static_cast<long long>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = ErrorFromErrno(errno, "");
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long long>(done);
+}
+
 std::string& ProgramPathOverride() {
   static std::string path;
   return path;
@@ -109,18 +128,7 @@ void File::Close() {
 }
 
 long long File::Read(void* buffer, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = read(static_cast<int>(handle_), static_cast<char*>(buffer) + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = ErrorFromErrno(errno, "");
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<long long>(done);
+  return ReadFully(static_cast<int>(handle_), buffer, count, -1, error_);
 }
 
 bool File::Write(const void* buffer, size_t count) {
@@ -138,19 +146,11 @@ bool File::Write(const void* buffer, size_t count) {
 }
 
 long long File::ReadAt(void* buffer, size_t count, long long offset) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = pread(static_cast<int>(handle_), static_cast<char*>(buffer) + done, count - done,
-                      static_cast<off_t>(offset + static_cast<long long>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = ErrorFromErrno(errno, "");
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+  if (offset < 0) {
+    error_ = ErrorFromErrno(EINVAL, "");
+    return -1;
   }
-  return static_cast<long long>(done);
+  return ReadFully(static_cast<int>(handle_), buffer, count, offset, error_);
 }
 
 bool File::Seek(long long offsetFromStart) {

@@ -163,8 +163,8 @@ bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
     info.LastWriteTime.LowPart = utc.dwLowDateTime;
     info.LastWriteTime.HighPart = static_cast<LONG>(utc.dwHighDateTime);
   }
-  // As SetFileAttributes: attributes of 0 would mean "unchanged" here.
-  info.FileAttributes = attributes | FILE_ATTRIBUTE_NORMAL;
+  // Attributes of 0 would mean "unchanged" here; SetFileAttributes takes them as "normal".
+  info.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(H(handle_), FileBasicInfo, &info, sizeof info) != 0;
 }
 
