@@ -24,7 +24,10 @@ std::string NearestExisting(std::string folder) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), error_(std::move(other.error_)) {
+    : handle_(other.handle_),
+      path_(std::move(other.path_)),
+      created_(other.created_),
+      error_(std::move(other.error_)) {
   other.handle_ = -1;
 }
 
@@ -33,6 +36,7 @@ File& File::operator=(File&& other) noexcept {
     Close();
     handle_ = other.handle_;
     path_ = std::move(other.path_);
+    created_ = other.created_;
     error_ = std::move(other.error_);
     other.handle_ = -1;
   }

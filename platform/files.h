@@ -68,6 +68,7 @@ class File {
  private:
   intptr_t handle_ = -1;
   std::string path_;  // as opened, or as moved to
+  bool created_ = false;  // made by this handle (Mode::CreateNew), so its first attributes are known
   SystemError error_;
 };
 

@@ -58,6 +58,24 @@ bool IsReadOnlyFile(const std::string& native) {
   return stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
+// The mode open gives a file it creates: 0666 less the process's umask, read once (without setting the
+// umask, which would race with other threads creating files).
+mode_t CreatedFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = 022;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status) {
+      char line[256];
+      unsigned value;
+      while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
+      std::fclose(status);
+    }
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
 // The read-only attribute is the owner's write right; the other attributes have no native form.
 mode_t ModeWithAttributes(mode_t old, uint32_t attributes) {
   return (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
@@ -116,6 +134,7 @@ bool File::Open(const std::string& path, Mode mode) {
   }
   handle_ = fd;
   path_ = path;
+  created_ = mode == Mode::CreateNew;
   error_ = {};
   return true;
 }
@@ -217,10 +236,12 @@ bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
   SetLastWriteTime(local);
   const int fd = static_cast<int>(handle_);
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  const mode_t old = st.st_mode & 07777;
+  if (!created_ && fstat(fd, &st) != 0) return false;
+  const mode_t old = created_ ? CreatedFileMode() : st.st_mode & 07777;
   const mode_t mode = ModeWithAttributes(old, attributes);
-  return mode == old || fchmod(fd, mode) == 0;
+  if (mode == old) return true;
+  created_ = false;  // its mode is no longer the one it was made with
+  return fchmod(fd, mode) == 0;
 }
 
 bool FileExists(const std::string& path) {

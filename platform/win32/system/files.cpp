@@ -70,6 +70,7 @@ bool File::Open(const std::string& path, Mode mode) {
   }
   handle_ = reinterpret_cast<intptr_t>(h);
   path_ = path;
+  created_ = mode == Mode::CreateNew;
   error_ = {};
   return true;
 }
