@@ -20,16 +20,17 @@ python3 "$root/bench/small_files/make_archives.py" "$work"
 zipcli="$build/tools/zipcli/zipcli"
 
 # Prints the best wall-clock seconds of each command, round-robin over the rounds; the output folder
-# is emptied (untimed) before every run. Arguments: rounds, then name=command pairs ({out} = folder,
-# {wout} = the same folder as a Windows path on Wine's Z: drive).
+# is emptied and the disk synced (untimed) before every run. Arguments: rounds, then name=command pairs
+# ({out} = folder, {wout} = the same folder as a Windows path on Wine's Z: drive).
 measure() {
   python3 - "$work/out" "$@" <<'PY'
-import shutil, subprocess, sys, time
+import os, shutil, subprocess, sys, time
 out, rounds, pairs = sys.argv[1], int(sys.argv[2]), [a.split("=", 1) for a in sys.argv[3:]]
 best = {}
 for _ in range(rounds):
     for name, command in pairs:
         shutil.rmtree(out, ignore_errors=True)
+        os.sync()  # the previous run's writeback is not charged to this one
         t = time.perf_counter()
         wout = "Z:" + out.replace("/", "\\")
         subprocess.run(command.replace("{out}", out).replace("{wout}", wout), shell=True, check=True,
