@@ -166,10 +166,7 @@ class TransactionFlowTest : public InstallFlowTest {
     MakeFile(suite_ + "Prg\\one.exe", "old one");
     MakeFile(suite_ + "Prg\\three.exe", "old three");
     MakeFile(suite_ + "Prg\\four.exe", "old four");
-    std::string archive = zipwriter::BuildZip({FileEntry("one.exe", "new one"), FileEntry("Sub/two.dll", "new two"),
-                                               FileEntry("three.exe", "THIRD ENTRY", false), FileEntry("four.exe", "new four")});
-    archive[archive.find("THIRD ENTRY")] ^= 0x55;
-    program_.archive = archive;
+    program_.archive = ArchiveWithDamagedThirdEntry("new four");
     program_.strings[installer::kPayloadListText] = "";
   }
   void InstallAnswering(uint16_t answer) {

@@ -100,6 +100,14 @@ std::unique_ptr<installer::TForm1> SuiteTest::Install(const std::string& target,
   return form;
 }
 
+std::string ArchiveWithDamagedThirdEntry(const std::string& fourContent) {
+  std::string archive = zipwriter::BuildZip({FileEntry("one.exe", "new one"), FileEntry("Sub/two.dll", "new two"),
+                                             FileEntry("three.exe", "THIRD ENTRY", false),
+                                             FileEntry("four.exe", fourContent)});
+  archive[archive.find("THIRD ENTRY")] ^= 0x55;
+  return archive;
+}
+
 zipwriter::Entry FileEntry(const std::string& name, const std::string& data, bool deflate) {
   zipwriter::Entry entry;
   entry.name = name;

@@ -80,5 +80,8 @@ class SuiteTest : public InstallerTest {
 zipwriter::Entry FileEntry(const std::string& name, const std::string& data, bool deflate = true);
 // The archive with the stored data of its first entry damaged, so that its CRC check fails.
 std::string DamageFirstEntry(std::string archive);
+// A package of one.exe, Sub/two.dll, three.exe (stored, damaged: its CRC check fails) and four.exe with
+// the given content.
+std::string ArchiveWithDamagedThirdEntry(const std::string& fourContent);
 
 }  // namespace installer_test

@@ -109,10 +109,7 @@ TEST_F(SilentInstallTest, SplitModeNeedsTheWindow) {
 TEST_F(SilentInstallTest, DamagedEntryPutsTheFolderBack) {
   MakeFile(suite_ + "Prg\\one.exe", "old one");
   MakeFile(suite_ + "Prg\\three.exe", "old three");
-  std::string archive = zipwriter::BuildZip({FileEntry("one.exe", "new one"), FileEntry("Sub/two.dll", "new two"),
-                                             FileEntry("three.exe", "THIRD ENTRY", false), FileEntry("four.exe", "4")});
-  archive[archive.find("THIRD ENTRY")] ^= 0x55;
-  program_.archive = archive;
+  program_.archive = ArchiveWithDamagedThirdEntry("4");
   program_.strings[installer::kPayloadListText] = "";
   const auto before = TreeWithoutReport();
   EXPECT_EQ(Run({"/SILENT", "/DIR=" + suite_ + "Prg\\"}), SilentExit::ExtractionFailed);
