@@ -8,7 +8,7 @@
 //   main_form_transfer.cpp  SaveLoadParams, FetchFile, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
 //                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
-//   main_form_signature.cpp IndexSignatureValid (the signed server index)
+//   main_form_signature.cpp AcceptSignedIndex (the signed server index)
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
@@ -80,8 +80,11 @@ class TMainForm : public platform::ui::Window {
   std::string RootUrl;
   // With empty proxy edits, the proxy of the user's system settings ("UseSystem" of [Proxy]).
   bool UseSystemProxy = false;
-  // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
+  // The public keys that sign the server's index files, base64, two during a change of keys (a setting);
+  // empty: indexes are not verified.
   std::string PublicKey;
+  // False while the settings file exists but cannot be read: nothing is fetched then.
+  bool SettingsRead = true;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   std::unique_ptr<platform::ui::ProgressBar> ProgressBar;
@@ -97,6 +100,8 @@ class TMainForm : public platform::ui::Window {
   // Settings and transfer.
   // False when the settings file could not be read or written (the error dialog was shown).
   bool SaveLoadParams(char mode);
+  // The system's text when the settings file exists but cannot be read; empty otherwise.
+  std::string SettingsReadError() const;
   // Fetches fileName from the update server into *targetStream or, when that is null, into a file of
   // that name in folder; with expected, the file is kept only when its bytes match it.
   bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder,
@@ -118,9 +123,10 @@ class TMainForm : public platform::ui::Window {
   int SearchIndexes(bool* allIndexesRead);
   // indexRead (when given) tells whether the index was fetched and accepted.
   int ScanIndex(const std::string& indexName, const std::string& installedBuild, bool* indexRead = nullptr);
-  // With a public key set: true only when the index's signature file verifies its text; otherwise an
-  // error dialog says why the index is refused.
-  bool IndexSignatureValid(const std::string& indexFileName, const std::string& indexText);
+  // With a public key set: true only when the fetched index is signed, is the one asked for and is not
+  // older than one accepted before nor expired; indexText is then what the signature covers, and the
+  // publication number is kept. Otherwise an error dialog says why the index is refused.
+  bool AcceptSignedIndex(const std::string& indexFileName, const std::string& indexBytes, std::string& indexText);
   IndexFile& CachedIndex(const std::string& indexName);
 
   // Download.

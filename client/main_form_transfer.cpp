@@ -130,10 +130,10 @@ bool TMainForm::SaveLoadParams(char mode) {
     return false;
   };
   if (mode == 'L') {
+    const std::string readError = SettingsReadError();
+    SettingsRead = readError.empty();
+    if (!SettingsRead) return fail(readError);
     if (!platform::FileExists(ini.FileName())) return true;
-    platform::File probe;
-    if (!probe.Open(ini.FileName(), platform::File::Mode::Read)) return fail(probe.LastError().text);
-    probe.Close();
     edProxyServer.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyServerKey, "")));
     edProxyPort.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyPortKey, "")));
     std::string root = platform::Trim(ini.ReadString(kWebUpdateSection, kRootUrlKey, kDefaultRootUrl));
@@ -163,6 +163,13 @@ bool TMainForm::SaveLoadParams(char mode) {
     if (!saved || !ini.Flush()) return fail(ini.LastError().text);
   }
   return true;
+}
+
+std::string TMainForm::SettingsReadError() const {
+  const std::string path = ProgramDir + kSettingsFile;
+  if (!platform::FileExists(path)) return std::string();
+  platform::File probe;
+  return probe.Open(path, platform::File::Mode::Read) ? std::string() : probe.LastError().text;
 }
 
 bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream,
