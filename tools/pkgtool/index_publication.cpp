@@ -66,6 +66,9 @@ bool SignedIndexFile(const std::string& body, const std::string& indexFileName, 
   // Growing past the previous number always; the clock as the floor keeps an index made anew (after it
   // was lost) above what clients accepted before.
   const int64_t number = std::max(previous + 1, signing.now);
+  int64_t readable = 0;
+  if (!pkgstatus::ParsePublicationNumber(std::to_string(number), readable))
+    return error = "the publication number " + std::to_string(previous) + " cannot grow any further", false;
   const std::string withFields =
       SetIndexKeys(body, pkgstatus::kPublicationSection,
                    {{pkgstatus::kPublicationNameKey, indexFileName},
