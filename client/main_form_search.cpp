@@ -77,7 +77,7 @@ int TMainForm::ScanIndex(const std::string& indexName, const std::string& instal
   if (indexRead) *indexRead = false;
   const std::string fileName = platform::LowerAscii(indexName + platform::Trim(EditKeyWebUpdate.Text())) + ".ini";
   std::string text;
-  if (!FetchFile(true, fileName, &text, std::string())) return 0;
+  if (!FetchIndex(fileName, text)) return 0;
   const bool signedIndexes = !PublicKey.empty();
   if (signedIndexes) {
     std::string signedText;
