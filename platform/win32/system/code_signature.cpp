@@ -37,12 +37,10 @@ class Verification {
   Verification& operator=(const Verification&) = delete;
 
   LONG Status() const { return status_; }
-  // The certificate that signed the file; nullptr when the state holds none.
-  PCCERT_CONTEXT Signer() const {
+  // The signer with its certificate chain; nullptr when the state holds none.
+  CRYPT_PROVIDER_SGNR* Signer() const {
     CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(data_.hWVTStateData);
-    CRYPT_PROVIDER_SGNR* signer = provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-    CRYPT_PROVIDER_CERT* certificate = signer ? WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-    return certificate ? certificate->pCert : nullptr;
+    return provider ? WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
   }
 
  private:
@@ -101,9 +99,18 @@ SignatureCheck CheckPublisher(const std::string& path, const std::string& publis
     check.detail = win32::ErrorFromCode(static_cast<DWORD>(last->Status())).text;
     return check;
   }
-  PCCERT_CONTEXT signer = last->Signer();
-  if (!signer) {
+  CRYPT_PROVIDER_SGNR* chain = last->Signer();
+  CRYPT_PROVIDER_CERT* certificate = chain ? WTHelperGetProvCertFromChain(chain, 0) : nullptr;
+  PCCERT_CONTEXT signer = certificate ? certificate->pCert : nullptr;
+  if (!signer || !chain->pChainContext) {
     check.verdict = SignatureVerdict::Broken;
+    return check;
+  }
+  // Wine's WinVerifyTrust lets a chain that ends before any root pass; Windows refuses it itself.
+  const DWORD chainErrors = chain->pChainContext->TrustStatus.dwErrorStatus;
+  if (chainErrors & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT)) {
+    check.verdict = SignatureVerdict::Untrusted;
+    check.detail = win32::ErrorFromCode(static_cast<DWORD>(CERT_E_CHAINING)).text;
     return check;
   }
   check.signer = SignerName(signer);

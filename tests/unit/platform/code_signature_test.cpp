@@ -70,6 +70,7 @@ TEST_F(SignedPrograms, OnlyThePublishersIntactSignatureCounts) {
       {"unsigned.exe", "Zorvo Test Publisher", SignatureVerdict::Unsigned, ""},
       {"changed.exe", "Zorvo Test Publisher", SignatureVerdict::Broken, ""},
       {"untrusted.exe", "Zorvo Test Publisher", SignatureVerdict::Untrusted, ""},
+      {"unknown-root.exe", "Zorvo Test Publisher", SignatureVerdict::Untrusted, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " for " + c.publisher);

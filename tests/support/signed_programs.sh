@@ -7,12 +7,13 @@
 #   other.exe      signed by another publisher of the same authority
 #   changed.exe    signed by the publisher, then one byte of its code changed
 #   untrusted.exe  signed by a publisher of the unknown authority
-# Usage: signed_programs.sh start|stop <dir> <program.exe>
+#   unknown-root.exe  the same, the unknown authority's certificate carried in the signature
+# Usage: signed_programs.sh start|stop <dir> <program.exe>   (start makes them anew)
 set -euo pipefail
 action=$1 dir=$2
 if [ "$action" = stop ]; then rm -rf "$dir"; exit 0; fi
 program=$3
-scripts="$(dirname "$0")/../../../scripts"
+scripts="$(dirname "$0")/../../scripts"
 . "$scripts/test-pki.sh"
 rm -rf "$dir"
 mkdir -p "$dir"
@@ -21,9 +22,11 @@ pki_make_ca "$dir" ca "Zorvo Test Code Signing CA" && pki_make_ca "$dir" rogue "
   pki_make_signer "$dir" stranger rogue "Zorvo Test Publisher" ||
   { echo "openssl could not make the certificates: $(tail -3 "$dir/log")" >&2; exit 1; }
 openssl x509 -in "$dir/publisher.pem" -noout -fingerprint -sha1 | sed 's/.*=//' > "$dir/publisher.sha1"
+cat "$dir/stranger.pem" "$dir/rogue.pem" > "$dir/stranger-chain.pem"
+cp "$dir/stranger.key" "$dir/stranger-chain.key"
 
 cp "$program" "$dir/unsigned.exe"
-for copy in signed:publisher other:other changed:publisher untrusted:stranger; do
+for copy in signed:publisher other:other changed:publisher untrusted:stranger unknown-root:stranger-chain; do
   cp "$program" "$dir/${copy%%:*}.exe"
   bash "$scripts/sign-file.sh" "$dir/${copy#*:}.pem" "$dir/${copy#*:}.key" "$dir/${copy%%:*}.exe" "Zorvo test"
 done
