@@ -82,6 +82,9 @@ class TMainForm : public platform::ui::Window {
   bool UseSystemProxy = false;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
+  // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
+  // (a setting); empty: programs are not checked.
+  std::string Publisher;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   std::unique_ptr<platform::ui::ProgressBar> ProgressBar;

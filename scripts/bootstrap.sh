@@ -15,7 +15,7 @@ packages=(
   nginx-light tinyproxy libssl-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   libssl-dev zlib1g-dev libdeflate-dev libarchive-tools 7zip
-  locales procps psmisc ccache
+  locales procps psmisc ccache osslsigncode
 )
 
 SUDO=""
