@@ -25,6 +25,10 @@ std::string Base64(std::string_view in) {
   return out;
 }
 
+bool CanSendBack(const std::string& headerValue) {
+  return headerValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 bool OffersBasic(const std::vector<std::string>& challenges) {
   for (const std::string& value : challenges) {
     std::string lower = platform::LowerAscii(value);
@@ -72,6 +76,8 @@ bool DescribeBody(const ResponseHead& head, long long expectedLength, const Rang
     start.validator = *etag;
   else if (lastModified)
     start.validator = *lastModified;
+  // One that could not be sent back cannot guard a range: the file cannot be resumed.
+  if (!CanSendBack(start.validator)) start.validator.clear();
   if (head.statusCode != 206) return true;
   const std::string* contentRange = head.Find("Content-Range");
   long long first = 0, total = -1;
@@ -91,10 +97,18 @@ std::string Origin(const Url& url) { return (url.secure ? "https://" : "http://"
 }  // namespace
 
 HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRequest& range) {
+  Url parsed;
+  if (!ParseUrl(url, parsed)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(url)));
+  return Get(parsed, sink, range);
+}
+
+HttpResult HttpClient::Get(const Url& url, BodySink& sink, const RangeRequest& range) {
   if (busy_) return Failure(HttpErrorKind::Busy, messages::kBusy);
   busy_ = true;
   stopRequested_ = false;
   lastPump_ = Clock::now();
+  deadline_ = settings.transferTimeoutMs > 0 ? lastPump_ + std::chrono::milliseconds(settings.transferTimeoutMs)
+                                             : Clock::time_point::max();
   HttpResult result;
   try {
     result = Run(url, sink, range);
@@ -107,10 +121,9 @@ HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRe
   return result;
 }
 
-HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeRequest& range) {
-  Url url;
-  if (!ParseUrl(text, url)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(text)));
-  std::string challengedAuthority;  // the only place credentials go
+HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
+  const std::string credentialsOrigin = Origin(url);  // the only place the password may go
+  std::string challengedAuthority;                    // set once that origin asked for it
   bool triedCredentials = false;
   bool withProxyCredentials = false;
   int redirects = 0;
@@ -143,7 +156,8 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeR
       url = next;
       continue;
     }
-    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials) {
+    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials &&
+        platform::SameTextAscii(Origin(url), credentialsOrigin)) {
       triedCredentials = true;
       challengedAuthority = Origin(url);
       continue;
@@ -173,7 +187,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
   if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
-  if (range.from > 0 && !range.ifRange.empty())
+  if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
     request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
   request += "Connection: close\r\n\r\n";
 
@@ -350,12 +364,16 @@ long HttpClient::ReceiveSome(Connection& connection, char* buffer, size_t size, 
 }
 
 bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result) {
+  if (CheckStop(result)) return false;
   auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity).count();
   if (idle >= settings.inactivityTimeoutMs) {
     result = Failure(HttpErrorKind::Timeout, messages::TimedOut((settings.inactivityTimeoutMs + 999) / 1000));
     return false;
   }
-  int slice = static_cast<int>(std::min<long long>(kSliceMs, settings.inactivityTimeoutMs - idle));
+  const auto untilDeadline =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count() + 1;
+  int slice = static_cast<int>(
+      std::min<long long>({kSliceMs, settings.inactivityTimeoutMs - idle, std::max<long long>(untilDeadline, 0)}));
   SocketError error;
   WaitResult w = forWrite ? socket.WaitWritable(slice, error) : socket.WaitReadable(slice, error);
   if (w == WaitResult::Failed) {
@@ -367,8 +385,13 @@ bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point last
 }
 
 bool HttpClient::CheckStop(HttpResult& result) const {
-  if (!stopRequested_) return false;
-  result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+  if (stopRequested_) {
+    result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+    return true;
+  }
+  if (Clock::now() < deadline_) return false;
+  result = Failure(HttpErrorKind::Timeout, messages::TookTooLong((settings.transferTimeoutMs + 999) / 1000),
+                   result.statusCode);
   return true;
 }
 
