@@ -52,13 +52,13 @@ struct Trees {
 // The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
 inline const HuffmanEntry* DecodeComplemented(Extractor& x, const HuffmanEntry* table, unsigned bits) {
   x.NeedBits(bits);
-  const HuffmanEntry* e = table + (~x.BitBuf & MaskBits[bits]);
+  const HuffmanEntry* e = table + (~x.BitBuf() & MaskBits[bits]);
   while (e->Op > kOpLiteral) {
     if (e->Op == kOpInvalid) return nullptr;
     x.DumpBits(e->Bits);
     unsigned subBits = e->Op - 16u;
     x.NeedBits(subBits);
-    e = e->Next + (~x.BitBuf & MaskBits[subBits]);
+    e = e->Next + (~x.BitBuf() & MaskBits[subBits]);
   }
   x.DumpBits(e->Bits);
   return e;
@@ -76,7 +76,7 @@ ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases,
 // Copies a match in chunks that end at the window's end. Before the first flush, the part that lies
 // before the first output byte is zeros. Returns false when a flush fails.
 bool CopyMatch(Extractor& x, unsigned length, unsigned source, unsigned& w, bool& nothingFlushed) {
-  uint8_t* const win = x.Window;
+  uint8_t* const win = x.Window();
   while (length > 0) {
     source &= kWindowSize - 1;
     unsigned chunk = kWindowSize - (source > w ? source : w);
@@ -127,16 +127,15 @@ inline const HuffmanEntry* FastDecode(const HuffmanEntry* table, unsigned bits, 
 template <bool kLiteralTree, unsigned kLowDistanceBits>
 bool FastSymbols(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                  unsigned bd, unsigned& w, bool& nothingFlushed, int32_t& remaining) {
-  const uint8_t* const start = x.InBuf + x.InPos;
-  // As an index: near the start of a short input the limit lies before the buffer.
-  const std::ptrdiff_t inLimit = x.InLast + 1 - kFastInputMargin;
+  const Extractor::InputRange input = x.TakeInput();
+  const uint8_t* const start = input.next;
   const uint8_t* in = start;
-  uint64_t bitbuf = x.BitBuf;
-  unsigned bitcount = x.BitCount;
-  uint8_t* const win = x.Window;
+  uint64_t bitbuf = input.bitBuf;
+  unsigned bitcount = input.bitCount;
+  uint8_t* const win = x.Window();
   bool ok = true;
 
-  while (in - x.InBuf <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
+  while (input.end - in >= kFastInputMargin && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
@@ -200,20 +199,18 @@ bool FastSymbols(Extractor& x, const HuffmanEntry* tl, unsigned bl, const Huffma
 template <bool kLiteralTree, unsigned kLowDistanceBits>
 ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                     unsigned bd) {
-  x.BitBuf = 0;  // the descriptions were whole bytes; the coded data starts at the next one
-  x.BitCount = 0;
-  uint8_t* const win = x.Window;
+  uint8_t* const win = x.Window();
   unsigned w = 0;
   bool nothingFlushed = true;
-  int32_t remaining = x.UncompressedSize;
+  int32_t remaining = x.UncompressedSize();
 
-  while (remaining > 0 && !x.Abort && !x.EndOfInput) {
+  while (remaining > 0 && !x.Aborted() && !x.EndOfInput()) {
     if (!FastSymbols<kLiteralTree, kLowDistanceBits>(x, tl, bl, tb, bb, td, bd, w, nothingFlushed, remaining))
       return unzip_ZipFileError;
     if (remaining <= 0) break;
 
     x.NeedBits(1);
-    if (x.BitBuf & 1) {
+    if (x.BitBuf() & 1) {
       x.DumpBits(1);
       --remaining;
       uint8_t literal;
@@ -223,7 +220,7 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
         literal = static_cast<uint8_t>(e->Value);
       } else {
         x.NeedBits(8);
-        literal = static_cast<uint8_t>(x.BitBuf);
+        literal = static_cast<uint8_t>(x.BitBuf());
         x.DumpBits(8);
       }
       win[w++] = literal;
@@ -236,7 +233,7 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
     }
     x.DumpBits(1);
     x.NeedBits(kLowDistanceBits);
-    unsigned low = x.BitBuf & MaskBits[kLowDistanceBits];
+    unsigned low = x.BitBuf() & MaskBits[kLowDistanceBits];
     x.DumpBits(kLowDistanceBits);
     const HuffmanEntry* e = DecodeComplemented(x, td, bd);
     if (!e) return unzip_ZipFileError;
@@ -246,15 +243,15 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
     unsigned length = e->Value;
     if (e->Op != 0) {
       x.NeedBits(8);
-      length += x.BitBuf & 0xFF;
+      length += x.BitBuf() & 0xFF;
       x.DumpBits(8);
     }
     remaining -= static_cast<int32_t>(length);
     if (!CopyMatch(x, length, source, w, nothingFlushed)) return unzip_WriteError;
   }
-  if (x.Abort) return unzip_UserAbort;
+  if (x.Aborted()) return unzip_UserAbort;
   if (!x.FlushWindow(w)) return unzip_WriteError;
-  return x.EndOfInput ? unzip_ReadError : unzip_Ok;
+  return x.EndOfInput() ? unzip_ReadError : unzip_Ok;
 }
 
 }  // namespace
@@ -291,14 +288,12 @@ ResultCode ExplodeNoLit4(Extractor& x, const HuffmanEntry* tb, const HuffmanEntr
 }
 
 ResultCode Explode(Extractor& x) {
-  x.InPos = 0;
-  x.InLast = -1;
-  const bool dictionary8k = x.Flags & kFlagDictionary8k;
+  const bool dictionary8k = x.Flags() & kFlagDictionary8k;
   const uint16_t* distanceBases = dictionary8k ? kLists.distanceBases8k : kLists.distanceBases4k;
-  int32_t bl = 9, bb = 7, bd = x.CompressedSize > kLargeEntry ? 8 : 7;
+  int32_t bl = 9, bb = 7, bd = x.CompressedSize() > kLargeEntry ? 8 : 7;
   Trees t;
 
-  if (x.Flags & kFlagLiteralTree) {
+  if (x.Flags() & kFlagLiteralTree) {
     if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
         ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
         ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
