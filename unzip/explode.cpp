@@ -39,14 +39,9 @@ struct ConstantLists {
 const ConstantLists kLists;
 
 struct Trees {
-  HuffmanEntry* literals = nullptr;
-  HuffmanEntry* lengths = nullptr;
-  HuffmanEntry* distances = nullptr;
-  ~Trees() {
-    FreeHuffmanTable(literals);
-    FreeHuffmanTable(lengths);
-    FreeHuffmanTable(distances);
-  }
+  HuffmanTable literals;
+  HuffmanTable lengths;
+  HuffmanTable distances;
 };
 
 // The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
@@ -65,11 +60,12 @@ inline const HuffmanEntry* DecodeComplemented(Extractor& x, const HuffmanEntry* 
 }
 
 // Reads a tree description and builds its table. Returns 0, or 4 for a bad description or tree.
-ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** table, int32_t* lookupBits) {
+ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, unsigned lookupBits,
+                    HuffmanTable& table) {
   uint16_t lengths[kLiteralSymbols];
   if (ReadTreeLengths(x, lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
-  // An incomplete tree is built (and must be freed) but cannot be used.
-  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
+  // An incomplete tree cannot be used.
+  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, lookupBits, table);
   return r == TableBuild::Complete ? unzip_Ok : unzip_ZipFileError;
 }
 
@@ -290,23 +286,24 @@ ResultCode ExplodeNoLit4(Extractor& x, const HuffmanEntry* tb, const HuffmanEntr
 ResultCode Explode(Extractor& x) {
   const bool dictionary8k = x.Flags() & kFlagDictionary8k;
   const uint16_t* distanceBases = dictionary8k ? kLists.distanceBases8k : kLists.distanceBases4k;
-  int32_t bl = 9, bb = 7, bd = x.CompressedSize() > kLargeEntry ? 8 : 7;
+  const unsigned distanceBits = x.CompressedSize() > kLargeEntry ? 8 : 7;
   Trees t;
 
   if (x.Flags() & kFlagLiteralTree) {
-    if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
-        ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
-        ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+    if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, 9, t.literals) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, 7, t.lengths) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, distanceBases, distanceBits, t.distances) != 0)
       return unzip_ZipFileError;
-    const auto ubl = static_cast<unsigned>(bl), ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-    return dictionary8k ? ExplodeLit8(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd)
-                        : ExplodeLit4(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd);
+    const unsigned bl = t.literals.LookupBits(), bb = t.lengths.LookupBits(), bd = t.distances.LookupBits();
+    return dictionary8k ? ExplodeLit8(x, t.literals.Root(), t.lengths.Root(), t.distances.Root(), bl, bb, bd)
+                        : ExplodeLit4(x, t.literals.Root(), t.lengths.Root(), t.distances.Root(), bl, bb, bd);
   }
-  if (ReadTree(x, kTreeSymbols, 0, kLists.lengthBases2, &t.lengths, &bb) != 0 ||
-      ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+  if (ReadTree(x, kTreeSymbols, 0, kLists.lengthBases2, 7, t.lengths) != 0 ||
+      ReadTree(x, kTreeSymbols, 0, distanceBases, distanceBits, t.distances) != 0)
     return unzip_ZipFileError;
-  const auto ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-  return dictionary8k ? ExplodeNoLit8(x, t.lengths, t.distances, ubb, ubd) : ExplodeNoLit4(x, t.lengths, t.distances, ubb, ubd);
+  const unsigned bb = t.lengths.LookupBits(), bd = t.distances.LookupBits();
+  return dictionary8k ? ExplodeNoLit8(x, t.lengths.Root(), t.distances.Root(), bb, bd)
+                      : ExplodeNoLit4(x, t.lengths.Root(), t.distances.Root(), bb, bd);
 }
 
 }  // namespace unzip

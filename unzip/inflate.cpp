@@ -1,6 +1,5 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
-#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -27,16 +26,8 @@ const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5,
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct TablePair {
-  TablePair() = default;
-  TablePair(const TablePair&) = delete;
-  TablePair& operator=(const TablePair&) = delete;
-  ~TablePair() {
-    FreeHuffmanTable(literals);
-    FreeHuffmanTable(distances);
-  }
-  HuffmanEntry* literals = nullptr;
-  HuffmanEntry* distances = nullptr;
-  int32_t literalBits = 0, distanceBits = 0;
+  HuffmanTable literals;
+  HuffmanTable distances;
 };
 
 // The careful loop's tables of a block. A dynamic block's are built at the loop's first careful step:
@@ -120,14 +111,12 @@ struct InflateTables {
 // can fail here.
 ResultCode BuildDynamicTables(CarefulTables& c) {
   TablePair& t = c.owned;
-  t.literalBits = 9;
-  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits) !=
+  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, 9, t.literals) !=
           TableBuild::Complete ||
-      !t.literals)
+      !t.literals.Root())
     return unzip_ZipFileError;
-  t.distanceBits = 6;
   const TableBuild r = BuildHuffmanTable(c.lengths + c.literalCount, c.distanceCount, 0, kDistanceBases,
-                                         kDistanceExtra, &t.distances, &t.distanceBits);
+                                         kDistanceExtra, 6, t.distances);
   if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   c.ready = &t;
   return unzip_Ok;
@@ -157,10 +146,10 @@ ResultCode InflateCodes(Inflater& d, CarefulTables& careful, const FastTables& f
     }
     if (!careful.ready)
       if (ResultCode built = BuildDynamicTables(careful); built != unzip_Ok) return built;
-    const HuffmanEntry* tl = careful.ready->literals;
-    const HuffmanEntry* td = careful.ready->distances;
-    const unsigned bl = static_cast<unsigned>(careful.ready->literalBits);
-    const unsigned bd = static_cast<unsigned>(careful.ready->distanceBits);
+    const HuffmanEntry* tl = careful.ready->literals.Root();
+    const HuffmanEntry* td = careful.ready->distances.Root();
+    const unsigned bl = careful.ready->literals.LookupBits();
+    const unsigned bd = careful.ready->distances.LookupBits();
 
     const HuffmanEntry* e = DecodeSymbol(x, tl, bl);
     if (!e) return unzip_ZipFileError;
@@ -226,14 +215,12 @@ ResultCode InflateFixed(Inflater& d) {
     for (int i = 256; i < 280; ++i) lengths[i] = 7;
     for (int i = 280; i < 288; ++i) lengths[i] = 8;
     TablePair& t = tables.fixedCareful;
-    t.literalBits = 7;
-    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits);
+    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, 7, t.literals);
     // Out of memory has always been reported as a read error.
     if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
     uint16_t distanceLengths[30];
     for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
-    t.distanceBits = 5;
-    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &t.distanceBits);
+    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, 5, t.distances);
     // The fixed distance code is incomplete by design (30 codes of 5 bits).
     if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
     BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, tables.fixed.literals);
@@ -263,18 +250,18 @@ ResultCode InflateDynamic(Inflater& d) {
     lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(x.BitBuf() & 7);
     x.DumpBits(3);
   }
-  TablePair t;
-  int32_t bl = 7;
-  TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
+  HuffmanTable codeLengthCode;
+  const TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, 7, codeLengthCode);
   // Incomplete, invalid, or no code at all: nothing can be decoded with it.
-  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !codeLengthCode.Root()) return unzip_ZipFileError;
+  const unsigned bl = codeLengthCode.LookupBits();
 
   const unsigned n = nl + nd;
   unsigned i = 0;
   uint16_t prev = 0;
   while (i < n) {
-    x.NeedBits(static_cast<unsigned>(bl));
-    const HuffmanEntry* e = t.literals + (x.BitBuf() & MaskBits[bl]);
+    x.NeedBits(bl);
+    const HuffmanEntry* e = codeLengthCode.Root() + (x.BitBuf() & MaskBits[bl]);
     x.DumpBits(e->Bits);
     // Only a code-length code of a single 1-bit code has a filler entry; its missing code is bad data.
     if (e->Op == kOpInvalid) return unzip_ZipFileError;
@@ -305,15 +292,13 @@ ResultCode InflateDynamic(Inflater& d) {
       prev = 0;
     }
   }
-  FreeHuffmanTable(t.literals);
-  t.literals = nullptr;
 
-  // The codes are checked now; the careful tables are built when first needed.
-  if (CheckHuffmanLengths(lengths, nl) != TableBuild::Complete ||
-      std::all_of(lengths, lengths + nl, [](uint16_t length) { return length == 0; }))
+  // The codes are checked now, by the builder's own check; the careful tables are built when first needed.
+  CodeLengthCounts literalCounts, distanceCounts;
+  if (CountCodeLengths(lengths, nl, literalCounts) != TableBuild::Complete || literalCounts.longest == 0)
     return unzip_ZipFileError;
   // An incomplete distance code is accepted (a block may use a single distance code).
-  if (CheckHuffmanLengths(lengths + nl, nd) == TableBuild::Invalid) return unzip_ZipFileError;
+  if (CountCodeLengths(lengths + nl, nd, distanceCounts) == TableBuild::Invalid) return unzip_ZipFileError;
   FastTables& fast = d.tables.Get<InflateTables>().dynamic;  // the tables of the running block
   BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, fast.literals);
   // No distance code at all gives a table of invalid codes: only literals may follow.
