@@ -5,8 +5,8 @@
 // Where its members live:
 //   main_form.cpp           controls, FormCreate, FormShow, FormActivate, FormClose, FormDestroy,
 //                           AppMessageHook (start-up and tear-down)
-//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
-//                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
+//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin,
+//                           HTTPWork, HTTPWorkEnd, LogDebugLogItem (settings file and what a transfer shows)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
@@ -149,7 +149,7 @@ class TMainForm : public platform::ui::Window {
 
  private:
   void Layout();
-  // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
+  // Settings defaults, the stop button's handler and the transfer unit (main_form_transfer.cpp).
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
