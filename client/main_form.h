@@ -12,7 +12,7 @@
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
-// Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
+// Each of those files connects its own handlers (buttons, the transfer unit) in FormCreate, at the place
 // marked there.
 #include <memory>
 #include <string>
