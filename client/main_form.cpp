@@ -122,6 +122,7 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  SpreadMinutes = params.SpreadMinutes;
   TVerzePgmuInfo info;
   ReadVersionInfo(platform::ProgramFilePath(), info);
   HTTP.settings.userAgent = ClientUserAgent(info.FileVersion, ModuleCode, InstalledBuild);

@@ -1,5 +1,6 @@
 // TMainForm with no one at the screen (/AUTO): the search and the download of the two buttons, every
 // message in the transfer log instead of a dialog, and an exit code that says how the run ended.
+#include "client/file_transfer.h"
 #include "client/main_form.h"
 #include "client/texts.h"
 #include "platform/dialogs.h"
@@ -53,6 +54,8 @@ ExitCode TMainForm::RunUnattended() {
       return ExitCode::BadCommandLine;
     }
     if (!SaveLoadParams('L')) return ExitCode::SettingsUnreadable;
+    // Many machines started by one logon script do not all ask the server in the same second.
+    Transfers->SpreadStart(SpreadMinutes);
     // A folder that cannot be made is said here; each package then says its own.
     if (!platform::ForceFolders(UpgradeDir))
       platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + UpgradeDir, platform::DialogType::Error);
