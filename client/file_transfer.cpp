@@ -236,7 +236,13 @@ std::chrono::milliseconds FileTransfer::BusyWait(const net::HttpResult& result, 
 
 bool FileTransfer::SpreadStart(int minutes) {
   if (minutes <= 0) return true;
-  const long long ms = std::uniform_int_distribution<long long>(0, minutes * 60LL * 1000)(random_);
+  long long longest = minutes * 60LL * 1000;
+  // The wait is part of the run: at most half of what the run's time limit leaves.
+  if (runDeadline_ != Clock::time_point::max())
+    longest = std::min<long long>(
+        longest, std::max<long long>(
+                     0, std::chrono::duration_cast<std::chrono::milliseconds>(runDeadline_ - Clock::now()).count() / 2));
+  const long long ms = std::uniform_int_distribution<long long>(0, longest)(random_);
   progress_.Log("Waiting " + std::to_string(ms) + " ms before the first request (/SPREAD=" + std::to_string(minutes) +
                 ")");
   return http_.Pause(std::chrono::milliseconds(ms));

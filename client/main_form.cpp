@@ -126,6 +126,7 @@ void TMainForm::FormCreate() {
   TVerzePgmuInfo info;
   ReadVersionInfo(platform::ProgramFilePath(), info);
   HTTP.settings.userAgent = ClientUserAgent(info.FileVersion, ModuleCode, InstalledBuild);
+  RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});
 
@@ -135,7 +136,7 @@ void TMainForm::FormCreate() {
   UpgradeDir = ProgramDir + pkgstatus::kUpgradeFromProgramDir;
 
   // Handlers of the other files are connected here:
-  //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),
+  //   btnStop.OnClick and the transfer unit with its progress (main_form_transfer.cpp),
   //   btnVyhledat.OnClick (main_form_search.cpp), bnDownload.OnClick (main_form_download.cpp).
   ConnectTransfer();
   btnVyhledat.OnClick = [this] { btnVyhledatClick(); };

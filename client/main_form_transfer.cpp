@@ -42,12 +42,14 @@ constexpr const char* kKeptProxyKeys[] = {settings_keys::kUseSystemKey, settings
 //   RootUrl  = http://update.zorvo.cz/
 //   Password = z   (the one-character text offered when the server asks for Basic authentication)
 //   PublicKey =    (empty: index files are not verified; else the base64 public key that signs them)
+//   Publisher =    (empty: package programs are not checked; else their Authenticode signer, a name or thumbprint)
 constexpr char kWebUpdateSection[] = "WebUpdate";
 constexpr char kRootUrlKey[] = "RootUrl";
 constexpr char kPasswordKey[] = "Password";
 constexpr char kPublicKeyKey[] = "PublicKey";
 // MaxKBps = 0: downloads as fast as the line allows; else at most that many KB per second.
 constexpr char kMaxKBpsKey[] = "MaxKBps";
+constexpr char kPublisherKey[] = "Publisher";
 constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
 constexpr char kDefaultPassword[] = "z";
 
@@ -114,6 +116,7 @@ bool TMainForm::SaveLoadParams(char mode) {
     HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
     PublicKey = platform::Trim(ini.ReadString(kWebUpdateSection, kPublicKeyKey, ""));
     SetMaxKBps(ini.ReadInteger(kWebUpdateSection, kMaxKBpsKey, 0));
+    Publisher = platform::Trim(ini.ReadString(kWebUpdateSection, kPublisherKey, ""));
     UseSystemProxy = ini.ReadInteger(kProxySection, settings_keys::kUseSystemKey, 0) == 1;
     HTTP.settings.proxyUserName = platform::Trim(ini.ReadString(kProxySection, settings_keys::kUserKey, ""));
     HTTP.settings.proxyPassword.clear();
@@ -158,6 +161,8 @@ bool TMainForm::FetchFile(const std::string& fileName, const std::string& folder
       break;
   }
   CurrentFileName.clear();
+  // The run's end stops the download as the stop button does.
+  if (Transfers->RunDeadlinePassed()) StopRequested = true;
   return outcome.Ok();
 }
 
