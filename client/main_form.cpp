@@ -3,6 +3,7 @@
 #include "client/file_transfer.h"
 #include "client/start_params.h"
 #include "client/texts.h"
+#include "client/user_agent.h"
 #include "client/util_kit.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -121,6 +122,10 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  SpreadMinutes = params.SpreadMinutes;
+  TVerzePgmuInfo info;
+  ReadVersionInfo(platform::ProgramFilePath(), info);
+  HTTP.settings.userAgent = ClientUserAgent(info.FileVersion, ModuleCode, InstalledBuild);
   RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});

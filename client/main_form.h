@@ -83,6 +83,8 @@ class TMainForm : public platform::ui::Window {
   std::string RootUrl;
   // With empty proxy edits, the proxy of the user's system settings ("UseSystem" of [Proxy]).
   bool UseSystemProxy = false;
+  // /SPREAD=<minutes> of an unattended run: a random wait of up to that long before the first request.
+  int SpreadMinutes = 0;
   // The public keys that sign the server's index files, base64, two during a change of keys (a setting);
   // empty: indexes are not verified.
   std::string PublicKey;
@@ -162,6 +164,8 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
+  // The download limit of the settings ([WebUpdate] MaxKBps, 0: none), with the time a package may take.
+  void SetMaxKBps(int kilobytesPerSecond);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.
   void ReleaseInstanceGuard();
   // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).

@@ -9,10 +9,12 @@
 // pkgtool --re-sign <index.ini> --key <private key file> <signing options>
 // pkgtool --make-key <private key file>
 // signing options: [--expires-days <days>] [--accept-key <old public key>] [--first-signature]
+// pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@
 #include "platform/win32/system/wide.h"
 #include "platform/crypto.h"
 #include "tools/pkgtool/index_publication.h"
+#include "tools/pkgtool/fleet_report.h"
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/payload_check.h"
 #include "tools/pkgtool/publication.h"
@@ -50,6 +53,7 @@ constexpr char kUsage[] =
     "               [--index <index.ini> --build <version> [--key <private key file> <signing options>]]\n"
     "       pkgtool --re-sign <index.ini> --key <private key file> <signing options>\n"
     "       pkgtool --make-key <private key file>\n"
+    "       pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]\n"
     "signing options: [--expires-days <days, default 90>] [--accept-key <old public key>] [--first-signature]\n";
 
 struct Failure {
@@ -193,6 +197,26 @@ int ReSign(std::map<std::string, std::string>& options) {
                     ", valid until " +
                     pkgtool::ReadIndexKey(indexFile, pkgstatus::kPublicationSection, pkgstatus::kPublicationExpiresKey) +
                     "\n");
+  return 0;
+}
+
+// The web server's combined log read for the clients' own User-Agent: who runs which build, what they got.
+int FleetReportCommand(const std::vector<std::string>& args) {
+  pkgtool::FleetPeriod period;
+  bool csv = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      csv = true;
+    } else if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size() && args[i + 1].size() == 10) {
+      (args[i] == "--from" ? period.from : period.to) = args[i + 1];
+      ++i;
+    } else {
+      throw Failure{"unexpected argument \"" + args[i] + "\""};
+    }
+  }
+  std::ifstream log(Widen(args[1]).c_str(), std::ios::binary);
+  if (!log) throw Failure{"cannot read \"" + args[1] + "\""};
+  Print(stdout, pkgtool::FormatFleet(pkgtool::ReadFleet(log, period), period, csv));
   return 0;
 }
 
@@ -357,6 +381,10 @@ int wmain(int argc, wchar_t** argv) {
     return args.empty() ? 2 : 0;
   }
   try {
+    if (args[0] == "--fleet-report") {
+      if (args.size() < 2) throw Failure{"missing the log file after --fleet-report"};
+      return FleetReportCommand(args);
+    }
     return Run(args);
   } catch (const Failure& failure) {
     Print(stderr, "pkgtool: " + failure.text + "\n" + kUsage);
