@@ -63,6 +63,10 @@ void TForm1::BitBtnOKClick() {
     MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);
     return;
   }
+  if (const std::string refusal = PayloadListRefusal(PayloadList); !refusal.empty()) {
+    MessageDlg(refusal, DialogType::Error);
+    return;
+  }
   if (!CheckWriteAccess(target)) return;
 
   EnterBusyState();

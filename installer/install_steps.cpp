@@ -1,5 +1,6 @@
 #include "installer/install_steps.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "installer/payload_list.h"
@@ -66,12 +67,19 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
   return ArchiveResult::WriteFailed;
 }
 
+std::string PayloadListRefusal(const std::string& payloadList) {
+  const std::string subFolder = SubFolderLeavingTarget(ParsePayloadList(payloadList));
+  if (subFolder.empty()) return std::string();
+  return texts::kSubFolderLeavesBegin + subFolder + texts::kSubFolderLeavesEnd;
+}
+
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction) {
   // The engine lists a file that is no ZIP archive as empty, which would report success with nothing
   // installed; such a file fails as an archive without an end record.
   if (!unzip::IsZipArchive(archive)) throw unzip::ArchiveError(kNoEndRecord, unzip::ArchiveErrorText(kNoEndRecord));
+  if (const std::string refusal = PayloadListRefusal(payloadList); !refusal.empty()) throw std::runtime_error(refusal);
   if (payloadList.empty()) {
     unzip::ExtractArchive(engine, archive, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
     return;

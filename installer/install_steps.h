@@ -37,10 +37,15 @@ enum class ArchiveResult { Ready, MissingPart, JoinFailed, NoResource, WriteFail
 ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
                              std::string& detail);
 
+// The message that refuses a payload list whose sub-folder would lead out of the target; empty when
+// every sub-folder stays inside.
+std::string PayloadListRefusal(const std::string& payloadList);
+
 // Extracts the payload list's entries with the engine (every entry into the target when the list is empty); an Upgrade
 // folder as the target takes every entry itself, whatever its sub-folder. stop and errorCount as
 // ExtractArchive, which is called once per list entry until stop is set. Throws unzip::ArchiveError for
-// a file that is no ZIP archive or whose directory is damaged.
+// a file that is no ZIP archive or whose directory is damaged, and std::runtime_error with
+// PayloadListRefusal's message before anything is written.
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction);

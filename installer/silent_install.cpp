@@ -45,6 +45,9 @@ class SilentRun {
     if (FindUnwritableFolder(program_.ProgramFile(), target_, folder, error))
       return {SilentExit::TargetRefused, texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text};
     writable_ = true;
+    const std::string payloadList = platform::Trim(program_.String(kPayloadListText));
+    if (std::string refusal = PayloadListRefusal(payloadList); !refusal.empty())
+      return {SilentExit::ExtractionFailed, refusal};
 
     const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + kTempArchiveName;
     int partCount = 0;

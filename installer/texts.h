@@ -32,6 +32,9 @@ inline constexpr char kFolderRestored[] = "\rSložka programu byla vrácena do p
 inline constexpr char kFolderNotRestoredBegin[] = "\rSložku programu se nepodařilo vrátit do původního stavu: ";
 inline constexpr char kKeptAsBegin[] = " (původní soubor je uložen jako ";
 inline constexpr char kKeptAsEnd[] = ")";
+// A payload list whose sub-folder would lead out of the target: begin, the sub-folder, end.
+inline constexpr char kSubFolderLeavesBegin[] = "Balík je poškozen: podadresář \"";
+inline constexpr char kSubFolderLeavesEnd[] = "\" míří mimo umístění programu  !";
 inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
 inline constexpr char kFolderFailedEnd[] = "\"  !";
 // A folder the install would write that cannot take files: begin, folder, end, the system's text; the

@@ -100,6 +100,17 @@ TEST_F(InstallFlowTest, PayloadListPlacesEntriesInSubFolders) {
   EXPECT_EQ(ReadFile(suite_ + "Prg\\Help\\Help\\x.hlp"), "H");
 }
 
+TEST_F(InstallFlowTest, PayloadListLeavingTheTargetIsRefusedBeforeAnythingIsWritten) {
+  ConfigurePackage(program_.file, {FileEntry("a.exe", "A"), FileEntry("Kelm.dat", "planted")},
+                   "a.exe=;Kelm.dat=..\\Set");
+  const auto before = Tree();
+  auto form = Install(suite_ + "Prg\\");
+  EXPECT_EQ(DialogTexts(), std::vector<std::string>{
+                               "message|Chyba|Balík je poškozen: podadresář \"..\\Set\" míří mimo umístění programu  !"});
+  EXPECT_EQ(Tree(), before);
+  EXPECT_FALSE(form->Closed());
+}
+
 TEST_F(InstallFlowTest, UpgradeFolderTakesEverythingAndGetsNoStamp) {
   MakeFile(Root() + "Data\\Upgrade\\PkgMover.exe");
   ConfigurePackage(program_.file, {FileEntry("a.exe", "A")}, "a.exe=Sub");
