@@ -16,13 +16,6 @@ scripts/bootstrap.sh
 # A display set by the person means a person at the screen.
 interactive=1
 [ -n "${DISPLAY:-}" ] || interactive=0
-zorvo_ensure_display
-started_xvfb=$zorvo_started_xvfb
-started_wineserver=0
-if ! wineserver -k0 </dev/null >/dev/null 2>&1; then
-  started_wineserver=1
-fi
-zorvo_ensure_wineserver
 
 out="$root/out/demo"
 server="$root/build/demo-server"
@@ -36,12 +29,13 @@ cleanup() {
   if [ -d "$suite" ]; then rm -rf "$out/suite"; cp -r "$suite" "$out/suite" && rm -rf "$suite"; fi
   scripts/web-root.sh stop "$server"
   rm -rf "$work"
-  [ "$started_wineserver" = 1 ] && wineserver -k 2>/dev/null
-  [ -n "$started_xvfb" ] && kill "$started_xvfb" 2>/dev/null
+  zorvo_stop_started
   exit $status
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+zorvo_ensure_display
+zorvo_ensure_wineserver
 
 jobs="$(nproc)"
 # The shipped i686 programs, and the same programs for x86_64, which this Wine runs on any kernel.

@@ -13,7 +13,6 @@ mount -t proc proc /proc
 read -r up _ < /proc/uptime && echo "${up%.*}" > "$out/boot.seconds"
 mount -t sysfs sys /sys
 mkdir -p /dev/pts /dev/shm && mount -t devpts devpts /dev/pts && mount -t tmpfs tmpfs /dev/shm
-mount -t tmpfs tmpfs /tmp && mount -t tmpfs tmpfs /run
 ip link set lo up
 hostname zorvo-i686
 

@@ -11,8 +11,17 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root" || exit 1
 cache="${ZORVO_I686_CACHE:-$HOME/.cache/zorvo-i686}"
-mirror="${ZORVO_I686_MIRROR:-http://deb.debian.org/debian}"
 suite=bookworm
+# The package archive of this machine's own release, and its security archive, as its package sources
+# (/etc/apt/sources.list*) name them; ZORVO_I686_MIRROR and ZORVO_I686_SECURITY_MIRROR override them.
+apt_source() {
+  # shellcheck disable=SC2016
+  apt-get indextargets --no-release-info --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' 2>/dev/null |
+    awk -v release="$1" '$1 == "deb" && $2 == release { sub("/$", "", $3); print $3; exit }'
+}
+release="$(. /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")"
+mirror="${ZORVO_I686_MIRROR:-$(apt_source "$release")}"
+security_mirror="${ZORVO_I686_SECURITY_MIRROR:-$(apt_source "$release-security")}"
 image_limit="${ZORVO_I686_IMAGE_SECONDS:-14400}"
 run_limit="${ZORVO_I686_RUN_SECONDS:-14400}"
 results="$root/out/i686"
@@ -23,7 +32,7 @@ action="${1:-all}"
 # install it, as making Debian's own initial RAM disk takes most of an hour under emulation.
 first_stage=linux-image-686,busybox-static,kmod
 not_installed='^(linux-image-.*|initramfs-tools.*)$'
-base_key="$suite $mirror $first_stage $not_installed"
+base_key="$suite $mirror $security_mirror $first_stage $not_installed"
 
 case "$root" in *[!A-Za-z0-9/._-]*) echo "i686-machine: the repository path must not hold blanks or special characters" >&2; exit 2;; esac
 
@@ -91,36 +100,28 @@ make_initrd() {
   for f in $(initrd_modules "$kernel/lib/modules"); do
     cp "$f" "$dir/lib/modules/" && basename "$f" >> "$dir/modules"
   done
-  cat > "$dir/init" <<'INIT'
-#!/bin/busybox sh
-# Mounts the system disk and the shared repository, then hands over to the script zorvo.mode names.
-/bin/busybox --install -s /bin
-mount -t proc proc /proc; mount -t sysfs sys /sys; mount -t devtmpfs dev /dev
-fail() { echo "i686 initrd: $*"; poweroff -f; }
-for m in $(cat /modules); do insmod "/lib/modules/$m" || fail "module $m did not load"; done
-for arg in $(cat /proc/cmdline); do
-  case "$arg" in zorvo.mode=*) mode=${arg#*=};; zorvo.repo=*) repo=${arg#*=};; esac
-done
-for _ in $(seq 100); do [ -b /dev/vda ] && break; sleep 0.1; done
-mount -t ext4 /dev/vda /newroot || fail "no system disk"
-mkdir -p "/newroot$repo" && mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000,cache=mmap repo "/newroot$repo" ||
-  fail "no shared repository"
-umount /proc /sys
-mount --move /dev /newroot/dev
-case "$mode" in
-  provision) exec switch_root /newroot /bin/sh "$repo/scripts/i686-provision.sh" "$repo" ;;
-  run) exec switch_root /newroot /bin/bash "$repo/scripts/i686-guest.sh" "$repo" ;;
-esac
-fail "unknown zorvo.mode $mode"
-INIT
+  cp "$root/scripts/i686-init.sh" "$dir/init" || return 1
   chmod 755 "$dir/init"
   (cd "$dir" && find . | cpio -o -H newc --quiet | gzip -1) > "$cache/initrd.img.new"
+}
+
+# The initial RAM disk is made again when its program changes, without a new system image.
+initrd_key() { sha256sum < "$root/scripts/i686-init.sh" | cut -d' ' -f1; }
+build_initrd() {
+  make_initrd "$cache/work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
+  mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" &&
+    initrd_key > "$cache/initrd.key"
 }
 
 # The unpacked Debian system (first stage of debootstrap) as an ext4 disk: base.img, kept so that a
 # failed provisioning starts again from it.
 build_base() {
   local work=$1
+  if [ -z "$mirror" ]; then
+    echo "i686-machine: the package sources (/etc/apt/sources.list*) name no archive for release" \
+      "'$release'; set ZORVO_I686_MIRROR"
+    return 1
+  fi
   rm -rf "$work/rootfs" && mkdir -p "$work/rootfs/var/cache/apt/archives" "$cache/debs" || return 1
   # Packages downloaded before are validated and used again.
   cp "$cache/debs"/*.deb "$work/rootfs/var/cache/apt/archives/" 2>/dev/null
@@ -134,11 +135,10 @@ build_base() {
     echo "$base" > "$work/rootfs/debootstrap/base" || return 1
   # Inside a container debootstrap links /proc to the host's; the guest mounts its own.
   if [ -L "$work/rootfs/proc" ]; then rm "$work/rootfs/proc" && mkdir "$work/rootfs/proc" || return 1; fi
-  cat > "$work/rootfs/etc/apt/sources.list" <<SOURCES
-deb $mirror $suite main
-deb $mirror $suite-updates main
-deb http://security.debian.org/debian-security $suite-security main
-SOURCES
+  printf 'deb %s %s main\n' "$mirror" "$suite" "$mirror" "$suite-updates" > "$work/rootfs/etc/apt/sources.list" || return 1
+  if [ -n "$security_mirror" ]; then
+    echo "deb $security_mirror $suite-security main" >> "$work/rootfs/etc/apt/sources.list" || return 1
+  fi
   mkdir -p "$work/rootfs/zorvo" &&
     dpkg-deb --fsys-tarfile "$(ls -v "$cache/debs"/busybox-static_*.deb | tail -n 1)" | tar -xO ./bin/busybox > "$work/rootfs/zorvo/busybox" &&
     chmod 755 "$work/rootfs/zorvo/busybox" || return 1
@@ -158,8 +158,7 @@ build_image() {
   if [ ! -f "$cache/base.img" ] || [ "$(cat "$cache/base.key" 2>/dev/null)" != "$base_key" ]; then
     build_base "$work" || return 1
   fi
-  make_initrd "$work" "$cache/debs" || { echo "i686-machine: no kernel or initrd"; return 1; }
-  mv "$cache/vmlinuz.new" "$cache/vmlinuz" && mv "$cache/initrd.img.new" "$cache/initrd.img" || return 1
+  build_initrd || return 1
   # A provisioning that failed goes on from its disk: its steps are safe to run again, and its
   # downloads and unpacking took most of its time.
   if [ -f "$cache/partial.img" ] && [ "$(cat "$cache/partial.key" 2>/dev/null)" = "$base_key" ]; then
@@ -192,6 +191,7 @@ run_tests() {
   # Up to date, with the time limits of the tests stretched for the emulated machine.
   cmake --preset win32 -DZORVO_TEST_TIMEOUT_SCALE="$timeout_scale" >/dev/null &&
     cmake --build --preset win32 -j"$(nproc)" || { echo "i686-machine: the win32 tree does not build"; return 1; }
+  if [ "$(cat "$cache/initrd.key" 2>/dev/null)" != "$(initrd_key)" ]; then build_initrd || return 1; fi
   rm -rf "$results" && mkdir -p "$results"
   local start=$SECONDS
   # The image stays as built: the run's writes go to a temporary overlay.

@@ -55,7 +55,6 @@ echo zorvo-i686 > /etc/hostname
 printf '127.0.0.1 localhost\n127.0.1.1 zorvo-i686\n' > /etc/hosts
 
 echo "i686 provision: Wine prefix"
-$bb mount -t tmpfs tmpfs /tmp
 export ZORVO_WINEARCH=win32 WINEPREFIX=/root/.wine-zorvo
 # Made afresh: a Wine that crashed while making it still leaves its registry files.
 rm -rf "$WINEPREFIX"

@@ -12,6 +12,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 scripts/bootstrap.sh || exit 1
 . scripts/wine-env.sh
+# The display and the Wine server started for the run end with it, also when it fails or is stopped.
+trap zorvo_stop_started EXIT
+trap 'exit 130' INT TERM
 zorvo_ensure_display
 zorvo_ensure_wineserver
 

@@ -22,14 +22,39 @@ zorvo_ensure_display() {
 }
 
 # A persistent wineserver started with its output detached, so that Wine's helper processes never hold a
-# caller's pipe open (CTest and test harnesses wait for their pipes to close).
+# caller's pipe open (CTest and test harnesses wait for their pipes to close). It runs in the foreground
+# of its own session, so that the pid of a server started here is known: it is left in
+# zorvo_started_wineserver (empty otherwise).
 zorvo_ensure_wineserver() {
+  zorvo_started_wineserver=""
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
   fi
   # Signal 0 asks this prefix's server whether it is alive; other prefixes may have servers of their own.
   if ! wineserver -k0 </dev/null >/dev/null 2>&1; then
-    setsid wineserver -p </dev/null >/dev/null 2>&1
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 &
+    zorvo_started_wineserver=$!
+    for _ in $(seq 100); do wineserver -k0 </dev/null >/dev/null 2>&1 && break; sleep 0.1; done
     setsid wine wineboot </dev/null >/dev/null 2>&1
   fi
+}
+
+# Stops, by process id, what zorvo_ensure_display and zorvo_ensure_wineserver started: for a caller's
+# trap on EXIT, so that it holds on failure too. Servers and displays that were there before stay.
+zorvo_stop_started() {
+  local server=${zorvo_started_wineserver:-}
+  zorvo_started_wineserver=""
+  # While the server started here lives it is the prefix's only one: asked to end, it ends the prefix's
+  # Wine processes too (a server merely killed leaves them behind).
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    for _ in $(seq 100); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$server" 2>/dev/null || true
+  fi
+  if [ -n "${zorvo_started_xvfb:-}" ]; then
+    kill "$zorvo_started_xvfb" 2>/dev/null || true
+    wait "$zorvo_started_xvfb" 2>/dev/null || true
+    zorvo_started_xvfb=""
+  fi
+  return 0
 }
