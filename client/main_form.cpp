@@ -1,5 +1,6 @@
 #include "client/main_form.h"
 
+#include "client/file_transfer.h"
 #include "client/start_params.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
@@ -121,6 +122,7 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});
 

@@ -25,6 +25,10 @@ std::string Base64(std::string_view in) {
   return out;
 }
 
+bool CanSendBack(const std::string& headerValue) {
+  return headerValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 bool OffersBasic(const std::vector<std::string>& challenges) {
   for (const std::string& value : challenges) {
     std::string lower = platform::LowerAscii(value);
@@ -72,6 +76,8 @@ bool DescribeBody(const ResponseHead& head, long long expectedLength, const Rang
     start.validator = *etag;
   else if (lastModified)
     start.validator = *lastModified;
+  // One that could not be sent back cannot guard a range: the file cannot be resumed.
+  if (!CanSendBack(start.validator)) start.validator.clear();
   if (head.statusCode != 206) return true;
   const std::string* contentRange = head.Find("Content-Range");
   long long first = 0, total = -1;
@@ -91,10 +97,18 @@ std::string Origin(const Url& url) { return (url.secure ? "https://" : "http://"
 }  // namespace
 
 HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRequest& range) {
+  Url parsed;
+  if (!ParseUrl(url, parsed)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(url)));
+  return Get(parsed, sink, range);
+}
+
+HttpResult HttpClient::Get(const Url& url, BodySink& sink, const RangeRequest& range) {
   if (busy_) return Failure(HttpErrorKind::Busy, messages::kBusy);
   busy_ = true;
   stopRequested_ = false;
   lastPump_ = Clock::now();
+  deadline_ = settings.transferTimeoutMs > 0 ? lastPump_ + std::chrono::milliseconds(settings.transferTimeoutMs)
+                                             : Clock::time_point::max();
   HttpResult result;
   try {
     result = Run(url, sink, range);
@@ -107,27 +121,32 @@ HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRe
   return result;
 }
 
-HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeRequest& range) {
-  Url url;
-  if (!ParseUrl(text, url)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(text)));
-  std::string challengedAuthority;  // the only place credentials go
+HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
+  const std::string credentialsOrigin = Origin(url);  // the only place the password may go
+  std::string challengedAuthority;                    // set once that origin asked for it
   bool triedCredentials = false;
-  bool withProxyCredentials = false;
+  ProxyScheme proxyScheme = ProxyScheme::None;
   int redirects = 0;
   for (;;) {
     Exchange exchange;
     bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, Origin(url));
-    HttpResult result = Request(url, withCredentials, withProxyCredentials, range, sink, exchange);
-    if (exchange.fromProxy) {
-      if (exchange.proxyBasicOffered && !withProxyCredentials && !settings.proxyUserName.empty()) {
-        withProxyCredentials = true;
-        continue;
-      }
-      const std::string proxy = settings.proxyHost + ":" + std::to_string(settings.proxyPort);
-      const std::string statusLine = Printable(exchange.statusLine);
+    HttpResult result = Request(url, withCredentials, proxyScheme, range, sink, exchange);
+    if (!exchange.proxyLogonError.empty())
       return Failure(HttpErrorKind::ProxyAuthentication,
-                     withProxyCredentials ? messages::ProxyRefusedCredentials(proxy, statusLine)
-                                          : messages::ProxyWantsCredentials(proxy, statusLine),
+                     messages::ProxyLogonFailed(ProxyName(), Printable(exchange.proxyLogonError)));
+    if (exchange.fromProxy) {
+      if (proxyScheme == ProxyScheme::None) {
+        proxyScheme = ChooseProxyScheme(exchange.proxyChallenges, !settings.proxyUserName.empty());
+        if (proxyScheme != ProxyScheme::None) continue;
+      }
+      const std::string statusLine = Printable(exchange.statusLine);
+      if (proxyScheme == ProxyScheme::None)
+        return Failure(HttpErrorKind::ProxyAuthentication, messages::ProxyWantsCredentials(ProxyName(), statusLine),
+                       exchange.statusCode);
+      return Failure(HttpErrorKind::ProxyAuthentication,
+                     proxyScheme != ProxyScheme::Basic && settings.proxyUserName.empty()
+                         ? messages::ProxyRefusedLogon(ProxyName(), SchemeName(proxyScheme), statusLine)
+                         : messages::ProxyRefusedCredentials(ProxyName(), statusLine),
                      exchange.statusCode);
     }
     if (!result.Ok() || (exchange.statusCode >= 200 && exchange.statusCode < 300)) return result;
@@ -143,46 +162,50 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeR
       url = next;
       continue;
     }
-    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials) {
+    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials &&
+        platform::SameTextAscii(Origin(url), credentialsOrigin)) {
       triedCredentials = true;
       challengedAuthority = Origin(url);
       continue;
     }
     // Some proxies refuse credentials with a 401 of their own: the user must learn that the proxy may be
     // the one that refused.
-    if (exchange.statusCode == 401 && withProxyCredentials)
-      return Failure(HttpErrorKind::HttpStatus,
-                     messages::RefusedThroughProxy(Printable(exchange.statusLine),
-                                                   settings.proxyHost + ":" + std::to_string(settings.proxyPort)),
+    if (exchange.statusCode == 401 && proxyScheme != ProxyScheme::None)
+      return Failure(HttpErrorKind::HttpStatus, messages::RefusedThroughProxy(Printable(exchange.statusLine), ProxyName()),
                      exchange.statusCode);
     return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
   }
 }
 
-HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withProxyCredentials,
+HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme,
                                const RangeRequest& range, BodySink& sink, Exchange& exchange) {
   bool viaProxy = !settings.proxyHost.empty();
   CookieChannel channel = url.secure ? CookieChannel::Secure : CookieChannel::Plain;
   // Through a tunnel the request is the one the server itself would get.
   bool absoluteForm = viaProxy && !url.secure;
-  std::string request = "GET " + (absoluteForm ? url.ToString() : url.target) + " HTTP/1.1\r\n";
-  request += "Host: " + url.Authority() + "\r\n";
-  request += "Accept: " + settings.accept + "\r\n";
-  request += "User-Agent: " + settings.userAgent + "\r\n";
-  std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
-  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
-  if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
-  if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
-  if (range.from > 0 && !range.ifRange.empty())
-    request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
-  request += "Connection: close\r\n\r\n";
 
   Connection connection;
+  std::string proxyAuthorization;
   HttpResult result = viaProxy ? Connect(connection.socket, settings.proxyHost, settings.proxyPort)
                                : Connect(connection.socket, url.host, url.port);
-  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url, withProxyCredentials, exchange);
+  if (result.Ok() && viaProxy) result = AnswerProxy(connection, url, proxyScheme, proxyAuthorization, exchange);
+  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url, proxyAuthorization, exchange);
   if (result.Ok() && url.secure) result = StartTls(connection, url.host);
-  if (result.Ok()) result = SendAll(connection, request);
+  if (result.Ok()) {
+    std::string request = "GET " + (absoluteForm ? url.ToString() : url.target) + " HTTP/1.1\r\n";
+    request += "Host: " + url.Authority() + "\r\n";
+    request += "Accept: " + settings.accept + "\r\n";
+    request += "User-Agent: " + settings.userAgent + "\r\n";
+    std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
+    if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+    if (withCredentials)
+      request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
+    if (absoluteForm) request += proxyAuthorization;
+    if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
+      request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    result = SendAll(connection, request);
+  }
   if (!result.Ok()) {
     CloseConnection(connection);
     return result;
@@ -219,7 +242,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
         if (const std::string* location = head.Find("Location")) exchange.location = *location;
         exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
         exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
-        exchange.proxyBasicOffered = OffersBasic(head.FindAll("Proxy-Authenticate"));
+        exchange.proxyChallenges = head.FindAll("Proxy-Authenticate");
         done = true;
         status = ResponseParser::Status::Done;
         break;
@@ -264,10 +287,6 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   if (workBegun && events.workEnd) events.workEnd();
   CloseConnection(connection);
   return result;
-}
-
-std::string HttpClient::ProxyAuthorization() const {
-  return "Proxy-Authorization: Basic " + Base64(settings.proxyUserName + ":" + settings.proxyPassword) + "\r\n";
 }
 
 HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port) {
@@ -350,12 +369,16 @@ long HttpClient::ReceiveSome(Connection& connection, char* buffer, size_t size, 
 }
 
 bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result) {
+  if (CheckStop(result)) return false;
   auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity).count();
   if (idle >= settings.inactivityTimeoutMs) {
     result = Failure(HttpErrorKind::Timeout, messages::TimedOut((settings.inactivityTimeoutMs + 999) / 1000));
     return false;
   }
-  int slice = static_cast<int>(std::min<long long>(kSliceMs, settings.inactivityTimeoutMs - idle));
+  const auto untilDeadline =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count() + 1;
+  int slice = static_cast<int>(
+      std::min<long long>({kSliceMs, settings.inactivityTimeoutMs - idle, std::max<long long>(untilDeadline, 0)}));
   SocketError error;
   WaitResult w = forWrite ? socket.WaitWritable(slice, error) : socket.WaitReadable(slice, error);
   if (w == WaitResult::Failed) {
@@ -367,8 +390,13 @@ bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point last
 }
 
 bool HttpClient::CheckStop(HttpResult& result) const {
-  if (!stopRequested_) return false;
-  result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+  if (stopRequested_) {
+    result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+    return true;
+  }
+  if (Clock::now() < deadline_) return false;
+  result = Failure(HttpErrorKind::Timeout, messages::TookTooLong((settings.transferTimeoutMs + 999) / 1000),
+                   result.statusCode);
   return true;
 }
 

@@ -25,6 +25,9 @@ const char* const kReset = "Connection reset by the peer.";
 std::string TimedOut(int seconds) {
   return "Timed out: no answer from the server for " + std::to_string(seconds) + " seconds.";
 }
+std::string TookTooLong(long long seconds) {
+  return "Timed out: the transfer did not end within " + std::to_string(seconds) + " seconds.";
+}
 std::string Unreachable(const std::string& host) { return "Network or host " + host + " is unreachable."; }
 std::string SocketFailure(int code, const std::string& detail) {
   return "Socket error " + std::to_string(code) + ": " + detail;
@@ -50,6 +53,12 @@ std::string ProxyWantsCredentials(const std::string& proxy, const std::string& s
 }
 std::string ProxyRefusedCredentials(const std::string& proxy, const std::string& statusLine) {
   return "Proxy server " + proxy + " odmítl uživatele a heslo z nastavení [Proxy] (" + statusLine + ").";
+}
+std::string ProxyRefusedLogon(const std::string& proxy, const std::string& scheme, const std::string& statusLine) {
+  return "Proxy server " + proxy + " odmítl přihlášení uživatele Windows (" + scheme + ", " + statusLine + ").";
+}
+std::string ProxyLogonFailed(const std::string& proxy, const std::string& detail) {
+  return "Přihlášení k proxy serveru " + proxy + " se nezdařilo: " + detail + ".";
 }
 std::string RefusedThroughProxy(const std::string& statusLine, const std::string& proxy) {
   return statusLine + " (přes proxy server " + proxy + ", který mohl odmítnout uživatele a heslo z nastavení [Proxy])";

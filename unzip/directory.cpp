@@ -142,6 +142,7 @@ int32_t ReadCentralEntry(EntrySearch& search) {
   for (char& ch : ansi)
     if (ch == '/') ch = '\\';
   search.Name = platform::AnsiToUtf8(ansi);
+  search.NameBytes = ansi.size();
 
   search.Position = static_cast<uint16_t>(search.Position + kCentralHeaderSize + nameLength + Get16(r + 30) +
                                           Get16(r + 32));
@@ -175,7 +176,7 @@ void ListArchiveEntries(ByteSource& archive, EntryList& list) {
   int32_t result = FindFirstEntry(archive, search);
   if (result != 0) throw ArchiveError(result, ArchiveErrorText(result));
   for (;;) {
-    list.push_back({search.Name, search.HeaderOffset});
+    list.push_back({search.Name, search.HeaderOffset, search.NameBytes});
     result = FindNextEntry(search);
     if (result < 0) {
       CloseEntrySearch(search);
