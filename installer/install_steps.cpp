@@ -105,7 +105,7 @@ std::vector<std::string> PartTargets(const unzip::EntryList& entries, const Payl
   std::vector<std::string> targets{folder};
   for (const unzip::ListedEntry& entry : entries) {
     const bool isFolder = !entry.Name.empty() && entry.Name.back() == '\\';
-    if ((!isFolder && !unzip::MaskSelects(part.mask, entry.Name)) || unzip::LeavesTargetFolder(entry.Name)) continue;
+    if ((!isFolder && !unzip::MaskSelects(part.mask, entry.Name)) || unzip::IsUnsafeEntryName(entry.Name)) continue;
     targets.push_back(folder + entry.Name);
   }
   return targets;
