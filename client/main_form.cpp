@@ -3,6 +3,7 @@
 #include "client/file_transfer.h"
 #include "client/start_params.h"
 #include "client/texts.h"
+#include "client/user_agent.h"
 #include "client/util_kit.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -121,6 +122,10 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  SpreadMinutes = params.SpreadMinutes;
+  TVerzePgmuInfo info;
+  ReadVersionInfo(platform::ProgramFilePath(), info);
+  HTTP.settings.userAgent = ClientUserAgent(info.FileVersion, ModuleCode, InstalledBuild);
   RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});
@@ -131,7 +136,7 @@ void TMainForm::FormCreate() {
   UpgradeDir = ProgramDir + pkgstatus::kUpgradeFromProgramDir;
 
   // Handlers of the other files are connected here:
-  //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),
+  //   btnStop.OnClick and the transfer unit with its progress (main_form_transfer.cpp),
   //   btnVyhledat.OnClick (main_form_search.cpp), bnDownload.OnClick (main_form_download.cpp).
   ConnectTransfer();
   btnVyhledat.OnClick = [this] { btnVyhledatClick(); };

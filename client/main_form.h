@@ -5,14 +5,14 @@
 // Where its members live:
 //   main_form.cpp           controls, FormCreate, FormShow, FormActivate, FormClose, FormDestroy,
 //                           AppMessageHook (start-up and tear-down)
-//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
-//                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
+//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin,
+//                           HTTPWork, HTTPWorkEnd, LogDebugLogItem (settings file and what a transfer shows)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
-// Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
+// Each of those files connects its own handlers (buttons, the transfer unit) in FormCreate, at the place
 // marked there.
 #include <memory>
 #include <string>
@@ -83,8 +83,13 @@ class TMainForm : public platform::ui::Window {
   std::string RootUrl;
   // With empty proxy edits, the proxy of the user's system settings ("UseSystem" of [Proxy]).
   bool UseSystemProxy = false;
+  // /SPREAD=<minutes> of an unattended run: a random wait of up to that long before the first request.
+  int SpreadMinutes = 0;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
+  // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
+  // (a setting); empty: programs are not checked.
+  std::string Publisher;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   // Every file comes through it; the window shows what it reports (its limits may be set before a fetch).
@@ -149,10 +154,12 @@ class TMainForm : public platform::ui::Window {
 
  private:
   void Layout();
-  // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
+  // Settings defaults, the stop button's handler and the transfer unit (main_form_transfer.cpp).
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
+  // The download limit of the settings ([WebUpdate] MaxKBps, 0: none), with the time a package may take.
+  void SetMaxKBps(int kilobytesPerSecond);
   // The GET of one small file from the update server into sink, logged; no dialog.
   net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.

@@ -67,6 +67,8 @@ ExitCode TMainForm::RunUnattended() {
     }
     Transfers->SetRunDeadline(FileTransfer::Clock::now() + std::chrono::seconds(runSeconds));
     if (!SaveLoadParams('L')) return ExitCode::SettingsUnreadable;
+    // Many machines started by one logon script do not all ask the server in the same second.
+    Transfers->SpreadStart(SpreadMinutes);
     // A folder that cannot be made is said here; each package then says its own.
     if (!platform::ForceFolders(UpgradeDir))
       platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + UpgradeDir, platform::DialogType::Error);

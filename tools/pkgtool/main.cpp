@@ -4,12 +4,15 @@
 // pkgtool --installer UpgradeSetup.exe --package UpgKelmUpdt2202 --out <folder>
 //         --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>
 //         (--zip <archive.zip> | --folder <folder to zip>) [--part-size <bytes>]
+//         [--sign-command "<signing command with {file}>"]
 //         [--index <index.ini> --build <version> [--key <private key file>]]
 // pkgtool --make-key <private key file>
+// pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,11 +24,13 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/system/wide.h"
+#include "tools/pkgtool/fleet_report.h"
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/payload_check.h"
 #include "tools/pkgtool/publication.h"
-#include "tools/pkgtool/resource_update.h"
+#include "tools/pkgtool/package_program.h"
 #include "tools/pkgtool/server_index.h"
+#include "tools/pkgtool/sign_command.h"
 #include "tools/pkgtool/zip_writer.h"
 #include "unzip/directory.h"
 #include "unzip/errors.h"
@@ -39,8 +44,10 @@ constexpr char kUsage[] =
     "usage: pkgtool --installer UpgradeSetup.exe --package <name> --out <folder>\n"
     "               --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>\n"
     "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
+    "               [--sign-command \"<signing command with {file}>\"]\n"
     "               [--index <index.ini> --build <version> [--key <private key file>]]\n"
-    "       pkgtool --make-key <private key file>\n";
+    "       pkgtool --make-key <private key file>\n"
+    "       pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]\n";
 
 struct Failure {
   std::string text;
@@ -112,6 +119,26 @@ void CheckPayloadList(const std::string& payloadList, const std::vector<std::str
                   "\" selects no file of the archive; the package would install nothing for it"};
 }
 
+// The web server's combined log read for the clients' own User-Agent: who runs which build, what they got.
+int FleetReportCommand(const std::vector<std::string>& args) {
+  pkgtool::FleetPeriod period;
+  bool csv = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      csv = true;
+    } else if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size() && args[i + 1].size() == 10) {
+      (args[i] == "--from" ? period.from : period.to) = args[i + 1];
+      ++i;
+    } else {
+      throw Failure{"unexpected argument \"" + args[i] + "\""};
+    }
+  }
+  std::ifstream log(Widen(args[1]).c_str(), std::ios::binary);
+  if (!log) throw Failure{"cannot read \"" + args[1] + "\""};
+  Print(stdout, pkgtool::FormatFleet(pkgtool::ReadFleet(log, period), period, csv));
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   std::map<std::string, std::string> options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -120,7 +147,8 @@ int Run(const std::vector<std::string>& args) {
     ++i;
   }
   static const char* const kKnown[] = {"installer", "package", "out", "program-label", "upgrade-label", "version-label",
-                                       "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key"};
+                                       "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key",
+                                       "sign-command"};
   for (const auto& option : options)
     if (std::find(std::begin(kKnown), std::end(kKnown), option.first) == std::end(kKnown))
       throw Failure{"unknown option --" + option.first};
@@ -151,6 +179,9 @@ int Run(const std::vector<std::string>& args) {
     if (!options.count("index")) throw Failure{"--key signs the index: give --index too"};
     if (!pkgtool::ReadPrivateKeyFile(options["key"], privateKey, error)) throw Failure{error};
   }
+
+  if (options.count("sign-command") && pkgtool::SignCommandArguments(options["sign-command"], "x").empty())
+    throw Failure{std::string("the sign command needs a program and ") + pkgtool::kFilePlaceholder};
 
   int partSize = 0;
   if (options.count("part-size") && (!platform::TryParseInt(options["part-size"], partSize) || partSize <= 0))
@@ -186,14 +217,15 @@ int Run(const std::vector<std::string>& args) {
   pkgtool::Publication publication;
   const std::string exe = out + pkgstatus::PackageProgramName(package);
   const std::string exeTemp = publication.Add(exe, pkgtool::Publication::Group::Package);
-  if (!CopyFileW(Widen(installerPath).c_str(), Widen(exeTemp).c_str(), FALSE))
-    throw Failure{"cannot copy the installer: " + platform::win32::LastSystemError().text};
-  const std::map<int, std::string> strings = {
+  pkgtool::PackageProgram program;
+  program.strings = {
       {installer::kProgramLabel, required("program-label")}, {installer::kUpgradeLabel, required("upgrade-label")},
       {installer::kVersionLabel, required("version-label")}, {installer::kPartCountText, std::to_string(parts)},
       {installer::kPayloadListText, payload}};
+  program.archive = parts > 0 ? nullptr : &archive;
+  program.signCommand = options["sign-command"];
   std::string error;
-  if (!pkgtool::UpdateInstallerResources(exeTemp, strings, parts > 0 ? nullptr : &archive, error)) throw Failure{error};
+  if (!pkgtool::WritePackageProgram(installerPath, exeTemp, program, error)) throw Failure{error};
   std::vector<std::string> published{ReadFileOrFail(exeTemp)};
 
   for (int number = 1; number <= parts; ++number) {
@@ -245,6 +277,10 @@ int wmain(int argc, wchar_t** argv) {
     return args.empty() ? 2 : 0;
   }
   try {
+    if (args[0] == "--fleet-report") {
+      if (args.size() < 2) throw Failure{"missing the log file after --fleet-report"};
+      return FleetReportCommand(args);
+    }
     return Run(args);
   } catch (const Failure& failure) {
     Print(stderr, "pkgtool: " + failure.text + "\n" + kUsage);
