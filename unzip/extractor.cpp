@@ -84,10 +84,11 @@ void WalkFolders(const std::string& path) {
 
 // Creates an empty temporary file beside the target, where it can later take the target's place in one
 // step; leaves the system's error in the file when it cannot.
-bool CreateTemporary(const std::string& target, platform::File& file, std::string& temporary) {
+bool CreateTemporary(const std::string& target, platform::File& file, std::string& temporary, OutputJournal* journal) {
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = folder + platform::TemporaryFileName("~zu");
+    temporary = journal ? journal->TemporaryName(target) : folder + platform::TemporaryFileName("~zu");
+    if (temporary.empty()) return false;
     if (file.Open(temporary, platform::File::Mode::CreateNew)) return true;
     const uint32_t code = file.LastError().code;
     if (code != platform::kErrorFileExists && code != platform::kErrorAlreadyExists) return false;
@@ -277,13 +278,13 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   }
   platform::File targetFile;
   std::string temporary;
-  bool created = CreateTemporary(target, targetFile, temporary);
+  bool created = CreateTemporary(target, targetFile, temporary, journal);
   if (!created && targetFile.LastError().code == platform::kErrorPathNotFound) {
     if (folders_)
       folders_->ForceParentOf(target);
     else
       WalkFolders(target);
-    created = CreateTemporary(target, targetFile, temporary);
+    created = CreateTemporary(target, targetFile, temporary, journal);
   }
   if (!created) return Leave(unzip_WriteError);
 
