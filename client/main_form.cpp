@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/pump.h"
 #include "platform/text.h"
+#include "upgrade_layout/install_recovery.h"
 #include "upgrade_layout/suite_names.h"
 
 namespace client {
@@ -168,6 +169,9 @@ void TMainForm::FormShow() {
     return;
   }
   if (!platform::CanWriteInFolder(UpgradeDir, &error)) ReportMissingRights(error);
+  // An install that died is undone before anything else.
+  if (const std::string recovered = pkgstatus::RecoveryMessage(pkgstatus::RecoverInstall(UpgradeDir)); !recovered.empty())
+    platform::MessageDlg(recovered, platform::DialogType::Information);
 }
 
 void TMainForm::FormActivate() { btnStop.SetEnabled(false); }

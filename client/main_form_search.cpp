@@ -33,6 +33,10 @@ class SearchGuard {
 }  // namespace
 
 void TMainForm::btnVyhledatClick() {
+  if (SearchDisabledByPolicy) {
+    platform::MessageDlg(texts::kSearchDisabledByPolicy, platform::DialogType::Information);
+    return;
+  }
   StopRequested = false;
   // Settings that carry trust (the key, the server) were not read: nothing is fetched, and nothing is
   // written over a file that could not be read.

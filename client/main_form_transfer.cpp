@@ -106,7 +106,7 @@ bool TMainForm::SaveLoadParams(char mode) {
     const std::string readError = SettingsReadError();
     SettingsRead = readError.empty();
     if (!SettingsRead) return fail(readError);
-    if (!platform::FileExists(ini.FileName())) return true;
+    if (!platform::FileExists(ini.FileName())) return SettingsRead = ApplyMachinePolicy();
     edProxyServer.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyServerKey, "")));
     edProxyPort.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyPortKey, "")));
     std::string root = platform::Trim(ini.ReadString(kWebUpdateSection, kRootUrlKey, kDefaultRootUrl));
@@ -125,7 +125,10 @@ bool TMainForm::SaveLoadParams(char mode) {
     if (!stored.empty() && (!platform::crypto::Base64Decode(stored, sealed) ||
                             !platform::UnprotectForUser(sealed, HTTP.settings.proxyPassword, error)))
       fail(std::string(texts::kProxyPasswordUnreadable) + error);
+    return SettingsRead = ApplyMachinePolicy();
   } else if (mode == 'S') {
+    // The edits show what policy set: the file keeps its own values.
+    if (ProxySetByPolicy) return true;
     std::vector<std::pair<const char*, std::string>> kept;
     for (const char* key : kKeptProxyKeys) {
       std::string value = ini.ReadString(kProxySection, key, "\n");

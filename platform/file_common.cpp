@@ -5,6 +5,8 @@
 // The parts of File that are the same for both backends: ownership of the handle, and whole-file helpers.
 namespace platform {
 namespace {
+FileChangeHook changeHook = nullptr;
+
 void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
 }
@@ -20,6 +22,10 @@ std::string NearestExisting(std::string folder) {
   return folder;
 }
 }  // namespace
+
+void SetFileChangeHook(FileChangeHook hook) { changeHook = hook; }
+
+bool FileChangeAllowed() { return !changeHook || changeHook(); }
 
 File::~File() { Close(); }
 
