@@ -12,6 +12,7 @@
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
+//   main_form_policy.cpp    ApplyMachinePolicy (the administrator's Group Policy over the settings)
 // Each of those files connects its own handlers (buttons, the transfer unit) in FormCreate, at the place
 // marked there.
 #include <memory>
@@ -85,6 +86,9 @@ class TMainForm : public platform::ui::Window {
   bool UseSystemProxy = false;
   // /SPREAD=<minutes> of an unattended run: a random wait of up to that long before the first request.
   int SpreadMinutes = 0;
+  // Set by the machine policy: the proxy edits are locked; searching is switched off.
+  bool ProxySetByPolicy = false;
+  bool SearchDisabledByPolicy = false;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
   // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
@@ -158,6 +162,9 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
+  // The administrator's machine policy over the settings just read; false (after the error dialog) when
+  // it cannot be read (main_form_policy.cpp).
+  bool ApplyMachinePolicy();
   // The download limit of the settings ([WebUpdate] MaxKBps, 0: none), with the time a package may take.
   void SetMaxKBps(int kilobytesPerSecond);
   // The GET of one small file from the update server into sink, logged; no dialog.

@@ -33,6 +33,10 @@ class SearchGuard {
 }  // namespace
 
 void TMainForm::btnVyhledatClick() {
+  if (SearchDisabledByPolicy) {
+    platform::MessageDlg(texts::kSearchDisabledByPolicy, platform::DialogType::Information);
+    return;
+  }
   StopRequested = false;
   SaveLoadParams('S');
   chlibxSeznamUpgr.Clear();

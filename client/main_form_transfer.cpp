@@ -103,7 +103,7 @@ bool TMainForm::SaveLoadParams(char mode) {
     return false;
   };
   if (mode == 'L') {
-    if (!platform::FileExists(ini.FileName())) return true;
+    if (!platform::FileExists(ini.FileName())) return ApplyMachinePolicy();
     platform::File probe;
     if (!probe.Open(ini.FileName(), platform::File::Mode::Read)) return fail(probe.LastError().text);
     probe.Close();
@@ -125,7 +125,10 @@ bool TMainForm::SaveLoadParams(char mode) {
     if (!stored.empty() && (!platform::crypto::Base64Decode(stored, sealed) ||
                             !platform::UnprotectForUser(sealed, HTTP.settings.proxyPassword, error)))
       fail(std::string(texts::kProxyPasswordUnreadable) + error);
+    return ApplyMachinePolicy();
   } else if (mode == 'S') {
+    // The edits show what policy set: the file keeps its own values.
+    if (ProxySetByPolicy) return true;
     std::vector<std::pair<const char*, std::string>> kept;
     for (const char* key : kKeptProxyKeys) {
       std::string value = ini.ReadString(kProxySection, key, "\n");

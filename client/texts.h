@@ -45,6 +45,11 @@ inline constexpr char kOf[] = " z ";
 inline constexpr char kTransferEnded[] = "Ukončeno";
 
 // Update discovery.
+// Machine policy (Group Policy) of the administrator.
+inline constexpr char kSearchDisabledByPolicy[] =
+    "Vyhledávání aktualizací vypnul správce počítače (zásady skupiny).";
+inline constexpr char kSetByPolicy[] = " (nastaveno zásadou správce)";
+inline constexpr char kPolicyUnreadable[] = "Nelze přečíst zásady správce počítače: ";
 inline constexpr char kNoUpdates[] = "Nejsou dostupné žádné aktualizace programu.";
 // A package name from the server index that could leave the Upgrade folder: prefix, quoted name, suffix.
 inline constexpr char kBadPackageNamePrefix[] = "Neplatný název balíčku ";
