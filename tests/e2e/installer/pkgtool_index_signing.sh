@@ -24,16 +24,13 @@ expect_output() {  # <text> <what>
 umask 022
 
 # The key file: created new, with an access list for the current user alone. Wine turns an entry for a
-# user of the running token into the owner's and the group's bits alike, so with umask 022 the file
-# gets 0640 (never anything for others) and with umask 077 exactly 0600.
+# user of the running token into the owner's and the group's bits alike and creates the file under the
+# umask of its server, so with umask 022 the file gets 0640; never anything for others.
 tool --make-key "Z:$dir/release.key"
 expect_code 0 "make-key"
 expect_output "PublicKey=" "make-key"
 mode=$(stat -c %a "$dir/release.key" 2>/dev/null || echo missing)
 [ "$mode" = 600 ] || [ "$mode" = 640 ] || fail "release.key has mode $mode"
-(umask 077 && tool --make-key "Z:$dir/strict.key" && [ "$code" = 0 ]) || fail "make-key under umask 077"
-mode=$(stat -c %a "$dir/strict.key" 2>/dev/null || echo missing)
-[ "$mode" = 600 ] || fail "strict.key has mode $mode under umask 077"
 cp "$dir/release.key" "$dir/release.copy"
 tool --make-key "Z:$dir/release.key"
 expect_code 1 "make-key over an existing key"
