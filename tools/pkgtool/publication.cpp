@@ -1,6 +1,18 @@
 #include "tools/pkgtool/publication.h"
 
+#include <chrono>
+#include <thread>
+
 namespace pkgtool {
+namespace {
+
+constexpr int kReplaceAttempts = 100;
+constexpr int kReplaceRetryMs = 20;
+// File attributes that no waiting changes.
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeDirectory = 0x10;
+
+}  // namespace
 
 Publication::~Publication() {
   for (const std::vector<Item>* group : {&package_, &index_})
@@ -26,9 +38,17 @@ bool Publication::MoveIn(Item& item, std::string& error) {
     }
     item.replaced = true;
   }
-  if (!platform::ReplaceFileWith(item.temporary, item.final, &failure)) {
-    error = "cannot put \"" + item.final + "\" in place: " + failure.text;
-    return false;
+  // Windows does not replace a file that a reader (a web server sending it) has open at this moment:
+  // tried again for a while before the publication is given up.
+  for (int attempt = 1; !platform::ReplaceFileWith(item.temporary, item.final, &failure); ++attempt) {
+    const uint32_t attributes = platform::FileAttributesAt(item.final);
+    const bool mayPass = failure.code == platform::kErrorAccessDenied && attributes != 0xFFFFFFFF &&
+                         (attributes & (kAttributeReadOnly | kAttributeDirectory)) == 0;
+    if (attempt == kReplaceAttempts || !mayPass) {
+      error = "cannot put \"" + item.final + "\" in place: " + failure.text;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceRetryMs));
   }
   item.moved = true;
   return true;

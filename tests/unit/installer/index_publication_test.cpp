@@ -23,6 +23,7 @@ namespace crypto = platform::crypto;
 using pkgtool::IndexSigning;
 
 constexpr int64_t kNow = 1797000000;
+constexpr uint32_t kSharingViolation = 32;
 
 IndexSigning Signing(const crypto::KeyPair& keys) {
   IndexSigning signing;
@@ -166,8 +167,11 @@ TEST_F(IndexPublicationFiles, APollingReaderAlwaysFindsAWholeSignedIndex) {
     finished = done;  // one more read after the last publication
     std::string bytes;
     ++reads;
-    if (!platform::ReadWholeFile(path, bytes)) {
-      ++missing;
+    platform::SystemError why;
+    if (!platform::ReadWholeFile(path, bytes, &why)) {
+      // Windows lets the rename hold the name for an instant (a sharing violation, 32): busy, not
+      // missing, and the reader simply reads again.
+      if (why.code != kSharingViolation) ++missing;
       continue;
     }
     const client::IndexCheck check =
