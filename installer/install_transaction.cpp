@@ -8,12 +8,7 @@
 namespace installer {
 namespace {
 
-constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
-constexpr uint32_t kReadOnly = 0x01;
-constexpr uint32_t kFolder = 0x10;
 constexpr int kNameAttempts = 100;
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\:") + 1); }
 
 }  // namespace
 
@@ -27,7 +22,7 @@ void InstallTransaction::WillCreate(const std::string& path) {
 }
 
 bool InstallTransaction::KeepAside(const std::string& target, std::string& kept) {
-  const std::string folder = FolderOf(target);
+  const std::string folder = platform::FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     kept = folder + platform::TemporaryFileName("~zk");
     platform::SystemError error;
@@ -39,13 +34,13 @@ bool InstallTransaction::KeepAside(const std::string& target, std::string& kept)
 
 bool InstallTransaction::Place(platform::File& finished, const std::string& target) {
   const uint32_t attributes = platform::FileAttributesAt(target);
-  if (attributes == kNoAttributes) {
+  if (attributes == platform::kNoAttributes) {
     if (!finished.MoveTo(target, false)) return false;
     files_.push_back({target, std::string()});
     return true;
   }
   // Refused as a replace in one step would refuse it; a file in use cannot be renamed either.
-  if (attributes & (kReadOnly | kFolder)) return false;
+  if (attributes & (platform::kReadOnlyAttribute | platform::kFolderAttribute)) return false;
   std::string kept;
   if (!KeepAside(target, kept)) return false;
   if (!finished.MoveTo(target, false)) {
@@ -73,7 +68,7 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
   // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
   // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
   for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-    platform::SetCurrentFolder(FolderOf(folder->substr(0, folder->size() - 1)));
+    platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
     platform::RemoveFolder(*folder);
   }
   files_.clear();

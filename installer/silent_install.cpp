@@ -46,7 +46,7 @@ class SilentRun {
       return {SilentExit::TargetRefused, texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text};
     writable_ = true;
 
-    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + kTempArchiveName;
+    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + pkgstatus::kTempArchiveName;
     int partCount = 0;
     if (!platform::TryParseInt(program_.String(kPartCountText), partCount)) partCount = 0;
     Outcome outcome = ProduceAndExtract(tempArchive, partCount);

@@ -3,39 +3,15 @@
 #include <algorithm>
 #include <new>
 
-#include "net/http_failure.h"
+#include "net/auth_challenge.h"
 #include "net/http_response_parser.h"
 #include "net/messages.h"
+#include "platform/crypto.h"
 #include "platform/text.h"
 
 namespace net {
 
-std::string Base64(std::string_view in) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
-
-bool OffersBasic(const std::vector<std::string>& challenges) {
-  for (const std::string& value : challenges) {
-    std::string lower = platform::LowerAscii(value);
-    for (size_t at = lower.find("basic"); at != std::string::npos; at = lower.find("basic", at + 1)) {
-      bool startsToken = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
-      bool endsToken = at + 5 == lower.size() || lower[at + 5] == ' ' || lower[at + 5] == ',';
-      if (startsToken && endsToken) return true;
-    }
-  }
-  return false;
-}
+using platform::crypto::Base64Encode;
 
 namespace {
 
@@ -171,7 +147,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   request += "User-Agent: " + settings.userAgent + "\r\n";
   std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
-  if (withCredentials) request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
+  if (withCredentials) request += "Authorization: Basic " + Base64Encode(settings.userName + ":" + settings.password) + "\r\n";
   if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
   if (range.from > 0 && !range.ifRange.empty())
     request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
@@ -267,7 +243,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
 }
 
 std::string HttpClient::ProxyAuthorization() const {
-  return "Proxy-Authorization: Basic " + Base64(settings.proxyUserName + ":" + settings.proxyPassword) + "\r\n";
+  return "Proxy-Authorization: Basic " + Base64Encode(settings.proxyUserName + ":" + settings.proxyPassword) + "\r\n";
 }
 
 HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port) {

@@ -10,40 +10,12 @@
 #include "net/body_sink.h"
 #include "net/connection.h"
 #include "net/cookie_jar.h"
+#include "net/http_result.h"
 #include "net/socket.h"
 #include "net/tls.h"
 #include "net/url.h"
 
 namespace net {
-
-enum class HttpErrorKind {
-  None,
-  InvalidUrl,
-  Busy,         // Get() called while another Get() runs
-  Resolve,
-  Refused,
-  Reset,
-  Timeout,
-  Unreachable,
-  Network,      // any other socket failure
-  Stopped,      // Disconnect() was called
-  HttpStatus,   // the server answered with an error status
-  Malformed,
-  ClosedEarly,  // the connection ended inside the response
-  TooManyRedirects,
-  SinkFailed,
-  OutOfMemory,
-  Certificate,  // the server's certificate failed a check
-  Tls,          // any other failure to set up TLS
-  ProxyAuthentication,  // the proxy wants credentials, or refused the ones of the settings
-};
-
-struct HttpResult {
-  HttpErrorKind kind = HttpErrorKind::None;
-  int statusCode = 0;     // of the last response, 0 when none arrived
-  std::string errorText;  // readable English; for HttpStatus the status line
-  bool Ok() const { return kind == HttpErrorKind::None; }
-};
 
 struct HttpSettings {
   std::string proxyHost;  // empty: direct connection
