@@ -1,5 +1,6 @@
 #include "installer/install_steps.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "installer/payload_list.h"
@@ -7,15 +8,11 @@
 #include "installer/texts.h"
 #include "platform/text.h"
 #include "unzip/directory.h"
-#include "unzip/errors.h"
 #include "unzip/messages_cs.h"
 #include "upgrade_layout/pkgstatus.h"
 
 namespace installer {
 namespace {
-// The directory reader's number for a file without an end record.
-constexpr int32_t kNoEndRecord = -1;
-
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 }  // namespace
 
@@ -69,11 +66,14 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction) {
-  // The engine lists a file that is no ZIP archive as empty, which would report success with nothing
-  // installed; such a file fails as an archive without an end record.
-  if (!unzip::IsZipArchive(archive)) throw unzip::ArchiveError(kNoEndRecord, unzip::ArchiveErrorText(kNoEndRecord));
+  // One check and one reading of the directory for the whole list. A file that is no ZIP archive fails
+  // as one without an end record.
+  unzip::ListedArchive listed;
+  const unzip::SearchResult opened = listed.Open(archive);
+  if (opened != unzip::SearchResult::Found)
+    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(opened)));
   if (payloadList.empty()) {
-    unzip::ExtractArchive(engine, archive, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
+    unzip::ExtractArchive(engine, listed, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
     return;
   }
   for (const PayloadEntry& entry : ParsePayloadList(payloadList)) {
@@ -82,7 +82,7 @@ void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const 
       destination += entry.SubFolder;
       if (destination.back() != '\\') destination += '\\';
     }
-    unzip::ExtractArchive(engine, archive, entry.Mask, destination, stop, errorCount, onFailure, &transaction);
+    unzip::ExtractArchive(engine, listed, entry.Mask, destination, stop, errorCount, onFailure, &transaction);
     if (stop) return;
   }
 }

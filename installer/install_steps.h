@@ -24,9 +24,6 @@ std::string InstallLogFolder(const std::string& programFile, const InstallTarget
 bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,
                           platform::SystemError& error);
 
-// Name of the temporary archive inside the chosen temporary folder.
-inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
-
 // The program file's full path less its last four characters (the ".exe"): where its parts lie.
 std::string PartBaseOf(const std::string& programFile);
 
@@ -38,9 +35,10 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
                              std::string& detail);
 
 // Extracts the payload list's entries with the engine (every entry into the target when the list is empty); an Upgrade
-// folder as the target takes every entry itself, whatever its sub-folder. stop and errorCount as
-// ExtractArchive, which is called once per list entry until stop is set. Throws unzip::ArchiveError for
-// a file that is no ZIP archive or whose directory is damaged.
+// folder as the target takes every entry itself, whatever its sub-folder. The archive is checked and
+// its directory read once; stop and errorCount as ExtractArchive, which is called once per list entry
+// until stop is set. Throws std::runtime_error with the engine's message for a file that is no ZIP
+// archive or whose directory is damaged.
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction);

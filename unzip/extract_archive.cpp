@@ -1,7 +1,5 @@
 #include "unzip/extract_archive.h"
 
-#include "unzip/directory.h"
-#include "unzip/errors.h"
 #include "unzip/folder_cache.h"
 #include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
@@ -13,20 +11,23 @@ void ForceFolder(const std::string& path) {
   fresh.Force(path);
 }
 
-void ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+SearchResult ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+                            const std::string& targetFolder, bool& stop, int32_t& errorCount,
+                            const EntryFailureObserver& onFailure, OutputJournal* journal) {
+  ListedArchive archive;
+  const SearchResult opened = archive.Open(archivePath);
+  ExtractArchive(engine, archive, mask, targetFolder, stop, errorCount, onFailure, journal);
+  return opened;
+}
+
+void ExtractArchive(Extractor& engine, ListedArchive& archive, const std::string& mask,
                     const std::string& targetFolder, bool& stop, int32_t& errorCount,
                     const EntryFailureObserver& onFailure, OutputJournal* journal) {
-  EntryList entries;
   // Relative paths are taken against the current folder as it is now, whatever the run does to it.
   const std::string folder = targetFolder.empty() ? targetFolder : Anchored(targetFolder);
   if (journal) journal->WillCreate(targetFolder);
   FolderCache folders;
   folders.Force(folder);
-  // One handle for the listing and every entry; a file that cannot be opened is no archive.
-  if (!IsZipArchive(archivePath)) return;
-  FileSource archive;
-  if (!archive.Open(Anchored(archivePath))) throw ArchiveError(-1, ArchiveErrorText(-1));
-  ListArchiveEntries(archive, entries);
 
   // A nested run (from a pumped message) hands the outer run its cache back.
   struct RunGuard {
@@ -35,7 +36,7 @@ void ExtractArchive(Extractor& engine, const std::string& archivePath, const std
     ~RunGuard() { engine.UseFolderCache(outer); }
   } run{engine, engine.FolderCacheInUse()};
   engine.UseFolderCache(&folders);
-  for (const ListedEntry& entry : entries) {
+  for (const ListedEntry& entry : archive.Entries()) {
     if (stop) return;
     const std::string target = folder + entry.Name;
     const bool isFolder = !target.empty() && target.back() == '\\';
@@ -48,7 +49,7 @@ void ExtractArchive(Extractor& engine, const std::string& archivePath, const std
       if (isFolder)
         folders.Force(target);
       else
-        code = engine.ExtractEntry(archive, target, 0, entry.HeaderOffset, {}, 0, journal);
+        code = engine.ExtractEntry(archive.Source(), target, 0, entry.HeaderOffset, {}, 0, journal);
     }
     if (code == unzip_Ok) continue;
 

@@ -31,10 +31,10 @@ int List(const std::string& archive) {
     return 1;
   }
   unzip::EntrySearch search;
-  int32_t result = unzip::FindFirstEntry(archive, search);
+  unzip::SearchResult result = unzip::FindFirstEntry(archive, search);
   std::printf("%-6s %10s %10s %-8s %10s  %s\n", "method", "packed", "size", "crc", "offset", "name");
   int count = 0;
-  while (result == 0) {
+  while (result == unzip::SearchResult::Found) {
     std::printf("%6u %10" PRIu32 " %10" PRIu32 " %08" PRIx32 " %10" PRIu32 "  %s\n", search.Method,
                 static_cast<uint32_t>(search.CompressedSize), static_cast<uint32_t>(search.UncompressedSize),
                 search.Crc, static_cast<uint32_t>(search.HeaderOffset), search.Name.c_str());
@@ -42,8 +42,8 @@ int List(const std::string& archive) {
     result = unzip::FindNextEntry(search);
   }
   unzip::CloseEntrySearch(search);
-  if (result < 0 || count == 0) {
-    std::fprintf(stderr, "%s: %s\n", archive.c_str(), unzip::ArchiveErrorText(result).c_str());
+  if (result != unzip::SearchResult::End || count == 0) {
+    std::fprintf(stderr, "%s: %s\n", archive.c_str(), unzip::ArchiveErrorText(unzip::ErrorNumber(result)).c_str());
     return 1;
   }
   return 0;
