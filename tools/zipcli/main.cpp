@@ -57,16 +57,16 @@ int Extract(const std::string& archive, std::string folder, const std::string& m
   unzip::Extractor engine(callbacks);
   bool stop = false;
   int32_t errors = 0;
-  try {
-    unzip::ExtractArchive(engine, archive, mask, folder, stop, errors, [](const std::string& name, unzip::ResultCode code) {
-      std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), static_cast<int>(code));
-    });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  const unzip::SearchResult opened =
+      unzip::ExtractArchive(engine, archive, mask, folder, stop, errors, [](const std::string& name, unzip::ResultCode code) {
+        std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), static_cast<int>(code));
+      });
   if (!unzip::IsZipArchive(archive)) {
     std::fprintf(stderr, "%s: not a ZIP archive\n", archive.c_str());
+    return 1;
+  }
+  if (opened != unzip::SearchResult::Found) {
+    std::fprintf(stderr, "%s\n", unzip::ArchiveErrorText(unzip::ErrorNumber(opened)).c_str());
     return 1;
   }
   return errors == 0 ? 0 : 1;
