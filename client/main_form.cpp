@@ -1,5 +1,6 @@
 #include "client/main_form.h"
 
+#include "client/file_transfer.h"
 #include "client/start_params.h"
 #include "client/texts.h"
 #include "client/util_kit.h"

@@ -5,7 +5,7 @@
 // Where its members live:
 //   main_form.cpp           controls, FormCreate, FormShow, FormActivate, FormClose, FormDestroy,
 //                           AppMessageHook (start-up and tear-down)
-//   main_form_transfer.cpp  SaveLoadParams, FetchFile, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
+//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
 //                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
@@ -40,6 +40,9 @@ namespace client {
 class IndexFile;
 // What the index states about a package file (file_check.h).
 struct ExpectedFile;
+// The transfer of one file, without a window, and what it reports (file_transfer.h).
+class FileTransfer;
+class TransferProgress;
 
 class TMainForm : public platform::ui::Window {
  public:
@@ -84,6 +87,10 @@ class TMainForm : public platform::ui::Window {
   std::string PublicKey;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
+  // Every file comes through it; the window shows what it reports (its limits may be set before a fetch).
+  std::unique_ptr<FileTransfer> Transfers;
+  // "/TIMEOUT=": the seconds an unattended run may last; empty: the default.
+  std::string RunTimeoutParam;
   std::unique_ptr<platform::ui::ProgressBar> ProgressBar;
 
   // Start-up and tear-down.
@@ -97,10 +104,11 @@ class TMainForm : public platform::ui::Window {
   // Settings and transfer.
   // False when the settings file could not be read or written (the error dialog was shown).
   bool SaveLoadParams(char mode);
-  // Fetches fileName from the update server into *targetStream or, when that is null, into a file of
-  // that name in folder; with expected, the file is kept only when its bytes match it.
-  bool FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream, const std::string& folder,
-                 const ExpectedFile* expected = nullptr);
+  // Fetches the package file fileName from the update server into a file of that name in folder; with
+  // expected, the file is kept only when its bytes match it. Shows what went wrong; false then.
+  bool FetchFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected = nullptr);
+  // Fetches the server index fileName into targetStream (left as it was on failure), showing what went wrong.
+  bool FetchIndex(const std::string& fileName, std::string& targetStream);
   void btnStopClick();
   void HTTPStatus(const std::string& text);
   void HTTPWorkBegin(long long expectedBytes);
@@ -143,16 +151,16 @@ class TMainForm : public platform::ui::Window {
   void Layout();
   // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
   void ConnectTransfer();
-  // The address of a file on the update server.
-  std::string FileUrl(const std::string& fileName) const;
-  // The GET of one file (or of its rest, with range) from the update server into sink, logged; no dialog.
-  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink,
-                           const net::RangeRequest& range = net::RangeRequest());
+  // The transfer unit, pointed at the server and proxy that the settings and edits name now.
+  FileTransfer& RoutedTransfer();
+  // The GET of one small file from the update server into sink, logged; no dialog.
+  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.
   void ReleaseInstanceGuard();
   // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).
   void ReportMissingRights(const platform::SystemError& error);
 
+  std::unique_ptr<TransferProgress> TransferView;
   platform::NamedMutex* InstanceMutex;
   uint32_t ActivateMessage;
 };

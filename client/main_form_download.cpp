@@ -75,6 +75,12 @@ TMainForm::DownloadOutcome TMainForm::RunDownload(const std::vector<std::string>
                          platform::DialogType::Error);
     ++outcome.packagesFailed;
   }
+  for (const auto& [name, count] : plan.badAttachmentCounts) {
+    platform::MessageDlg(texts::kBadAttachmentCountPrefix + ("\"" + name + "\"") + texts::kBadAttachmentCountMiddle +
+                             count + texts::kBadAttachmentCountSuffix,
+                         platform::DialogType::Error);
+    ++outcome.packagesFailed;
+  }
 
   long long done = 0;
   auto countFile = [&] {
@@ -106,7 +112,7 @@ TMainForm::DownloadOutcome TMainForm::RunDownload(const std::vector<std::string>
                              platform::DialogType::Error);
         return false;
       }
-      return FetchFile(false, fileName, nullptr, folder, &expected);
+      return FetchFile(fileName, folder, &expected);
     };
     countFile();
     bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), package.files[0]);

@@ -66,7 +66,7 @@ int TMainForm::ScanIndex(const std::string& indexName, const std::string& instal
   if (indexRead) *indexRead = false;
   const std::string fileName = platform::LowerAscii(indexName + platform::Trim(EditKeyWebUpdate.Text())) + ".ini";
   std::string text;
-  if (!FetchFile(true, fileName, &text, std::string())) return 0;
+  if (!FetchIndex(fileName, text)) return 0;
   if (!PublicKey.empty() && !IndexSignatureValid(fileName, text)) return 0;
   if (indexRead) *indexRead = true;
 

@@ -1,5 +1,5 @@
-// TMainForm: the settings file, the HTTP transfer of one file, its feedback in the status bar, the stop
-// button and the transfer log.
+// TMainForm: the settings file, what the transfer of one file reports (the dialogs after it, the status
+// bar while it runs), the stop button and the transfer log.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -7,21 +7,18 @@
 #include <vector>
 
 #include "client/file_check.h"
+#include "client/file_transfer.h"
 #include "client/main_form.h"
-#include "client/partial_download.h"
 #include "client/settings_keys.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
-#include "net/proxy_rules.h"
 #include "platform/crypto.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/pump.h"
-#include "platform/system_proxy.h"
 #include "platform/text.h"
 #include "platform/user_secret.h"
-#include "upgrade_layout/pkgstatus.h"
 
 namespace client {
 namespace {
@@ -54,47 +51,6 @@ constexpr char kDefaultPassword[] = "z";
 
 constexpr int kDefaultProxyPort = 80;
 
-// Modules whose files lie directly under the root URL; all others lie under "ftp/upgrade/".
-constexpr const char* kRootModules[] = {"Cli", "StockLite", "WageLite"};
-constexpr char kUpgradeFolder[] = "ftp/upgrade/";
-
-// Collects the body at the end of the caller's stream.
-class AppendSink : public net::BodySink {
- public:
-  explicit AppendSink(std::string& target) : target_(target) {}
-  bool Write(const char* data, size_t size) override {
-    target_.append(data, size);
-    return true;
-  }
-
- private:
-  std::string& target_;
-};
-
-// The server's file names are the index's own bytes, so the request names a file by its ANSI bytes (net
-// percent-encodes those above 127). Within the name, "%", "?" and "#" are characters of the file, not of
-// the URL.
-std::string RequestUrl(const std::string& folderUrl, const std::string& fileName) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = platform::Utf8ToAnsi(folderUrl);
-  for (char c : platform::Utf8ToAnsi(fileName)) {
-    if (c == '%' || c == '?' || c == '#') {
-      url += '%';
-      url += kHex[static_cast<unsigned char>(c) >> 4];
-      url += kHex[c & 15];
-    } else {
-      url += c;
-    }
-  }
-  return url;
-}
-
-std::string FolderUrl(const std::string& rootUrl, const std::string& moduleCode) {
-  bool atRoot = false;
-  for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(moduleCode, module);
-  return rootUrl + (atRoot ? "" : kUpgradeFolder);
-}
-
 int ProxyPortOf(const std::string& text) {
   int port = 0;
   if (!platform::TryParseInt(platform::Trim(text), port) || port < 1 || port > 65535) return kDefaultProxyPort;
@@ -109,6 +65,22 @@ std::string TimeStamp() {
   return buffer;
 }
 
+// What a transfer reports, shown by the window's handlers.
+class WindowProgress : public TransferProgress {
+ public:
+  explicit WindowProgress(TMainForm& form) : form_(form) {}
+  void Log(const std::string& line) override { form_.LogDebugLogItem(TimeStamp() + " " + line); }
+  void Status(const std::string& text) override { form_.HTTPStatus(text); }
+  void WorkBegin(long long expectedBytes) override { form_.HTTPWorkBegin(expectedBytes); }
+  void Work(long long bytesSoFar) override { form_.HTTPWork(bytesSoFar); }
+  void WorkEnd() override { form_.HTTPWorkEnd(); }
+  void FileBegins(const std::string& shownName) override { form_.CurrentFileName = shownName; }
+  void Pump() override { platform::ProcessMessages(); }
+
+ private:
+  TMainForm& form_;
+};
+
 }  // namespace
 
 void TMainForm::ConnectTransfer() {
@@ -116,11 +88,8 @@ void TMainForm::ConnectTransfer() {
   HTTP.settings.userName.clear();
   HTTP.settings.password = kDefaultPassword;
   btnStop.OnClick = [this] { btnStopClick(); };
-  HTTP.events.status = [this](const std::string& text) { HTTPStatus(text); };
-  HTTP.events.workBegin = [this](long long expected) { HTTPWorkBegin(expected); };
-  HTTP.events.work = [this](long long soFar) { HTTPWork(soFar); };
-  HTTP.events.workEnd = [this] { HTTPWorkEnd(); };
-  HTTP.events.pump = [] { platform::ProcessMessages(); };
+  TransferView = std::make_unique<WindowProgress>(*this);
+  Transfers = std::make_unique<FileTransfer>(HTTP, *TransferView);
 }
 
 bool TMainForm::SaveLoadParams(char mode) {
@@ -165,104 +134,47 @@ bool TMainForm::SaveLoadParams(char mode) {
   return true;
 }
 
-bool TMainForm::FetchFile(bool isIndex, const std::string& fileName, std::string* targetStream,
-                          const std::string& folder, const ExpectedFile* expected) {
-  if (!targetStream && platform::Trim(folder).empty()) return false;
-  auto saveError = [&fileName](const std::string& errorText) {
-    platform::MessageDlg(std::string(texts::kSaveErrorPrefix) + "\"" + fileName + "\"" + texts::kSaveErrorSuffix +
-                             "\r" + errorText,
-                         platform::DialogType::Error);
-  };
-  auto fetchError = [&](const std::string& errorText) {
-    std::string quotedName = isIndex ? std::string() : "\"" + fileName + "\"";
-    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + quotedName + texts::kFetchErrorSuffix + "\r" + errorText,
-                         platform::DialogType::Error);
-  };
-  if (!targetStream && !pkgstatus::IsSafeName(fileName)) {
-    LogDebugLogItem(TimeStamp() + " Refused file name: " + fileName);
-    saveError(texts::kUnsafeFileName);
-    return false;
-  }
-
-  platform::ProcessMessages();
-  CurrentFileName = isIndex ? std::string() : fileName;
-
-  bool ok = true;
-  if (targetStream) {
-    AppendSink sink(*targetStream);
-    net::HttpResult result = Transfer(fileName, sink);
-    if (!result.Ok()) {
-      ok = false;
-      fetchError(result.errorText);
-    }
-    CurrentFileName.clear();
-    return ok;
-  }
-
-  // A package file streams into a part file beside its final name and continues an earlier part of it.
-  const std::string finalPath = WithTrailingBackslash(folder) + fileName;
-  PartialDownload part(finalPath, FileUrl(fileName));
-  net::RangeRequest range = part.ResumeRange();
-  if (range.from > 0) LogDebugLogItem(TimeStamp() + " Resume from byte " + std::to_string(range.from));
-  net::HttpResult result = Transfer(fileName, part, range);
-  if (result.kind == net::HttpErrorKind::HttpStatus && result.statusCode == 416 && range.from > 0) {
-    // The part is not shorter than the file: it cannot be continued, so it is fetched anew.
-    part.Discard();
-    result = Transfer(fileName, part);
-  }
-  part.Close();
-  if (result.kind == net::HttpErrorKind::SinkFailed) {
-    ok = false;
-    part.Discard();
-    LogDebugLogItem(TimeStamp() + " Not saved: " + part.WriteError().text);
-    saveError(part.WriteError().text);
-  } else if (!result.Ok()) {
-    // The part stays: the next run of this file asks for the rest.
-    ok = false;
-    fetchError(result.errorText);
-  } else {
-    const std::string mismatch = expected ? FileMismatch(*expected, part.PartPath()) : std::string();
-    platform::SystemError error;
-    if (!mismatch.empty()) {
-      ok = false;
-      part.Discard();
-      LogDebugLogItem(TimeStamp() + " Refused: " + mismatch);
-      platform::MessageDlg(texts::kFileCheckPrefix + ("\"" + fileName + "\"") + texts::kFileCheckSuffix + "\r" +
-                               mismatch,
+bool TMainForm::FetchFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected) {
+  const FetchOutcome outcome = RoutedTransfer().FetchPackageFile(fileName, folder, expected);
+  const std::string quotedName = "\"" + fileName + "\"";
+  switch (outcome.status) {
+    case FetchStatus::Fetched:
+    case FetchStatus::NoFolder: break;
+    case FetchStatus::UnsafeName:
+    case FetchStatus::NotSaved:
+      platform::MessageDlg(texts::kSaveErrorPrefix + quotedName + texts::kSaveErrorSuffix + "\r" + outcome.errorText,
                            platform::DialogType::Error);
-    } else if (!part.Commit(error)) {
-      ok = false;
-      part.Discard();
-      LogDebugLogItem(TimeStamp() + " Not saved: " + error.text);
-      saveError(error.text);
-    }
+      break;
+    case FetchStatus::TransferFailed:
+      platform::MessageDlg(texts::kFetchErrorPrefix + quotedName + texts::kFetchErrorSuffix + "\r" + outcome.errorText,
+                           platform::DialogType::Error);
+      break;
+    case FetchStatus::Refused:
+      platform::MessageDlg(texts::kFileCheckPrefix + quotedName + texts::kFileCheckSuffix + "\r" + outcome.errorText,
+                           platform::DialogType::Error);
+      break;
   }
   CurrentFileName.clear();
-  return ok;
+  return outcome.Ok();
 }
 
-std::string TMainForm::FileUrl(const std::string& fileName) const {
-  return RequestUrl(FolderUrl(RootUrl, ModuleCode), fileName);
+bool TMainForm::FetchIndex(const std::string& fileName, std::string& targetStream) {
+  const FetchOutcome outcome = RoutedTransfer().FetchIndex(fileName, targetStream);
+  if (!outcome.Ok())
+    platform::MessageDlg(std::string(texts::kFetchErrorPrefix) + texts::kFetchErrorSuffix + "\r" + outcome.errorText,
+                         platform::DialogType::Error);
+  CurrentFileName.clear();
+  return outcome.Ok();
 }
 
-net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink, const net::RangeRequest& range) {
-  HTTP.settings.proxyHost = edProxyServer.Text();
-  HTTP.settings.proxyPort = ProxyPortOf(edProxyPort.Text());
-  net::Url parsed;
-  if (UseSystemProxy && platform::Trim(edProxyServer.Text()).empty() && net::ParseUrl(FileUrl(fileName), parsed)) {
-    const platform::SystemProxy system = platform::ReadSystemProxy();
-    const net::ProxyChoice choice = net::ChooseProxy(system.proxy, system.bypass, parsed);
-    HTTP.settings.proxyHost = choice.host;
-    HTTP.settings.proxyPort = choice.port;
-  }
-  const std::string url = FolderUrl(RootUrl, ModuleCode) + fileName;
+FileTransfer& TMainForm::RoutedTransfer() {
+  Transfers->route = {RootUrl, ModuleCode, edProxyServer.Text(), ProxyPortOf(edProxyPort.Text()), UseSystemProxy};
+  return *Transfers;
+}
 
-  LogDebugLogItem(TimeStamp() + " GET " + url + " HTTP/1.1");
-  if (!HTTP.settings.proxyHost.empty())
-    LogDebugLogItem(TimeStamp() + " Proxy " + HTTP.settings.proxyHost + ":" + std::to_string(HTTP.settings.proxyPort));
-  net::HttpResult result = HTTP.Get(FileUrl(fileName), sink, range);
-  if (!result.Ok()) LogDebugLogItem(TimeStamp() + " Failed: " + result.errorText);
-  return result;
+net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink) {
+  FileTransfer& transfer = RoutedTransfer();
+  return transfer.Fetch(fileName, sink, transfer.limits.indexSeconds);
 }
 
 void TMainForm::btnStopClick() {

@@ -20,6 +20,7 @@ inline constexpr char kBtnDownload[] = "Stáhnout aktualizace do počítače";
 inline constexpr char kBtnStop[] = "Přerušit";
 
 // Start-up and tear-down.
+inline constexpr char kBadRunTimeout[] = "Neplatná hodnota parametru /TIMEOUT= (počet sekund 1 až 86400) !";
 inline constexpr char kMustStartFromSuite[] = "Program musí být spuštěn prostřednictvím programové aplikace Zorvo-Kelm !";
 inline constexpr char kCannotCreateFolder[] = "Nelze vytvořit adresář !";
 inline constexpr char kCannotReleasePrefix[] = "Nelze uvolnit ";
@@ -61,6 +62,16 @@ inline constexpr char kFileCheckSuffix[] = " neodpovídá seznamu aktualizací n
 inline constexpr char kSizeMismatchPrefix[] = "Staženo bajtů: ";
 inline constexpr char kSizeMismatchMiddle[] = ", seznam aktualizací uvádí ";
 inline constexpr char kSizeMismatchSuffix[] = ".";
+// A package file whose server sends more than its index states: prefix, the stated size, suffix.
+inline constexpr char kSizeExceededPrefix[] = "Server posílá více bajtů, než uvádí seznam aktualizací (";
+inline constexpr char kSizeExceededSuffix[] = "); stahování bylo přerušeno.";
+// Shown after the transfer error's carriage return.
+inline constexpr char kIndexTooLarge[] = "Seznam aktualizací je větší než 4 MiB, takový seznam není platný; stahování bylo přerušeno.";
+inline constexpr char kRunTimeLimitReached[] = "Vypršel časový limit celého běhu (/TIMEOUT=).";
+// A package whose attachment count is outside 0 to 9: prefix, quoted name, suffix with the count, end.
+inline constexpr char kBadAttachmentCountPrefix[] = "Seznam aktualizací uvádí u balíčku ";
+inline constexpr char kBadAttachmentCountMiddle[] = " neplatný počet příloh (PocetPriloh = ";
+inline constexpr char kBadAttachmentCountSuffix[] = "), povoleno je 0 až 9  !\rBalíček byl vynechán.";
 inline constexpr char kHashMismatch[] = "Kontrolní součet SHA-256 nesouhlasí se seznamem aktualizací.";
 inline constexpr char kFileHashMissingPrefix[] = "Seznam aktualizací neuvádí kontrolní součet souboru ";
 inline constexpr char kFileHashMissingSuffix[] = "  !\rSoubor nebyl stažen.";

@@ -13,6 +13,10 @@ namespace net {
 
 using platform::crypto::Base64Encode;
 
+bool CanSendBack(const std::string& headerValue) {
+  return headerValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
 namespace {
 
 // "bytes first-last/total" of a 206 answer; total is -1 for "*".
@@ -48,6 +52,8 @@ bool DescribeBody(const ResponseHead& head, long long expectedLength, const Rang
     start.validator = *etag;
   else if (lastModified)
     start.validator = *lastModified;
+  // One that could not be sent back cannot guard a range: the file cannot be resumed.
+  if (!CanSendBack(start.validator)) start.validator.clear();
   if (head.statusCode != 206) return true;
   const std::string* contentRange = head.Find("Content-Range");
   long long first = 0, total = -1;
@@ -67,10 +73,18 @@ std::string Origin(const Url& url) { return (url.secure ? "https://" : "http://"
 }  // namespace
 
 HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRequest& range) {
+  Url parsed;
+  if (!ParseUrl(url, parsed)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(url)));
+  return Get(parsed, sink, range);
+}
+
+HttpResult HttpClient::Get(const Url& url, BodySink& sink, const RangeRequest& range) {
   if (busy_) return Failure(HttpErrorKind::Busy, messages::kBusy);
   busy_ = true;
   stopRequested_ = false;
   lastPump_ = Clock::now();
+  deadline_ = settings.transferTimeoutMs > 0 ? lastPump_ + std::chrono::milliseconds(settings.transferTimeoutMs)
+                                             : Clock::time_point::max();
   HttpResult result;
   try {
     result = Run(url, sink, range);
@@ -83,10 +97,9 @@ HttpResult HttpClient::Get(const std::string& url, BodySink& sink, const RangeRe
   return result;
 }
 
-HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeRequest& range) {
-  Url url;
-  if (!ParseUrl(text, url)) return Failure(HttpErrorKind::InvalidUrl, messages::InvalidUrl(Printable(text)));
-  std::string challengedAuthority;  // the only place credentials go
+HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
+  const std::string credentialsOrigin = Origin(url);  // the only place the password may go
+  std::string challengedAuthority;                    // set once that origin asked for it
   bool triedCredentials = false;
   bool withProxyCredentials = false;
   int redirects = 0;
@@ -119,7 +132,8 @@ HttpResult HttpClient::Run(const std::string& text, BodySink& sink, const RangeR
       url = next;
       continue;
     }
-    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials) {
+    if (exchange.statusCode == 401 && exchange.basicOffered && !triedCredentials &&
+        platform::SameTextAscii(Origin(url), credentialsOrigin)) {
       triedCredentials = true;
       challengedAuthority = Origin(url);
       continue;
@@ -149,7 +163,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
   if (withCredentials) request += "Authorization: Basic " + Base64Encode(settings.userName + ":" + settings.password) + "\r\n";
   if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
-  if (range.from > 0 && !range.ifRange.empty())
+  if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
     request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
   request += "Connection: close\r\n\r\n";
 
@@ -326,12 +340,16 @@ long HttpClient::ReceiveSome(Connection& connection, char* buffer, size_t size, 
 }
 
 bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result) {
+  if (CheckStop(result)) return false;
   auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity).count();
   if (idle >= settings.inactivityTimeoutMs) {
     result = Failure(HttpErrorKind::Timeout, messages::TimedOut((settings.inactivityTimeoutMs + 999) / 1000));
     return false;
   }
-  int slice = static_cast<int>(std::min<long long>(kSliceMs, settings.inactivityTimeoutMs - idle));
+  const auto untilDeadline =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count() + 1;
+  int slice = static_cast<int>(
+      std::min<long long>({kSliceMs, settings.inactivityTimeoutMs - idle, std::max<long long>(untilDeadline, 0)}));
   SocketError error;
   WaitResult w = forWrite ? socket.WaitWritable(slice, error) : socket.WaitReadable(slice, error);
   if (w == WaitResult::Failed) {
@@ -343,8 +361,13 @@ bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point last
 }
 
 bool HttpClient::CheckStop(HttpResult& result) const {
-  if (!stopRequested_) return false;
-  result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+  if (stopRequested_) {
+    result = Failure(HttpErrorKind::Stopped, messages::kStopped, result.statusCode);
+    return true;
+  }
+  if (Clock::now() < deadline_) return false;
+  result = Failure(HttpErrorKind::Timeout, messages::TookTooLong((settings.transferTimeoutMs + 999) / 1000),
+                   result.statusCode);
   return true;
 }
 

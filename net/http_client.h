@@ -23,17 +23,25 @@ struct HttpSettings {
   std::string accept = "text/html, */*";
   std::string userAgent = "Mozilla/3.0 (compatible; Indy Library)";
   std::string userName;
-  std::string password;  // offered only after a Basic challenge, only to the host that asked
+  // Offered only after a Basic challenge, and only to the origin (scheme, host, port) of the URL given
+  // to Get(): never to a host that a redirect leads to, never over http:// for an https:// URL.
+  std::string password;
   // Offered to the proxy only after it answered 407 with a Basic challenge; no user name: never.
   std::string proxyUserName;
   std::string proxyPassword;
   int maxRedirects = 15;
   int inactivityTimeoutMs = 60000;
+  // The whole of one Get(), redirects included, however steadily the bytes trickle in; 0: no limit.
+  long long transferTimeoutMs = 0;
   TlsOptions tls;
 };
 
 // Asks for the rest of a file from a byte on, only if it is still the file the validator names (If-Range):
 // a server whose file changed, or that cannot send ranges, sends the whole file instead (BodyStart tells).
+// A value that a server sent may go back in a request only without CR, LF or NUL: those would end the
+// header line and begin another of the server's choosing.
+bool CanSendBack(const std::string& headerValue);
+
 struct RangeRequest {
   long long from = 0;    // 0: the whole file
   std::string ifRange;   // the validator of an earlier response; without one no range is asked
@@ -58,6 +66,7 @@ class HttpClient {
 
   // Downloads the body of a 2xx response into the sink. On failure the sink may hold part of the body.
   HttpResult Get(const std::string& url, BodySink& sink, const RangeRequest& range = RangeRequest());
+  HttpResult Get(const Url& url, BodySink& sink, const RangeRequest& range = RangeRequest());
   // Makes a running Get() fail at once with kind Stopped; safe from any event or pumped handler.
   void Disconnect() { stopRequested_ = true; }
   bool Busy() const { return busy_; }
@@ -74,7 +83,7 @@ class HttpClient {
   };
   using Clock = std::chrono::steady_clock;
 
-  HttpResult Run(const std::string& text, BodySink& sink, const RangeRequest& range);
+  HttpResult Run(Url url, BodySink& sink, const RangeRequest& range);
   HttpResult Request(const Url& url, bool withCredentials, bool withProxyCredentials, const RangeRequest& range,
                      BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
@@ -90,6 +99,7 @@ class HttpClient {
   HttpResult ConnectionFailure(const TlsError& error, const std::string& host) const;
   // Waits one slice; false with `result` set on failure, stop or timeout.
   bool WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result);
+  // Also fails a transfer that has run past its whole time.
   bool CheckStop(HttpResult& result) const;
   HttpResult SocketFailure(const SocketError& error, const std::string& host, int port) const;
   void CloseConnection(Connection& connection);
@@ -100,6 +110,7 @@ class HttpClient {
   bool busy_ = false;
   bool stopRequested_ = false;
   Clock::time_point lastPump_;
+  Clock::time_point deadline_;
 };
 
 }  // namespace net

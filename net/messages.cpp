@@ -25,6 +25,9 @@ const char* const kReset = "Connection reset by the peer.";
 std::string TimedOut(int seconds) {
   return "Timed out: no answer from the server for " + std::to_string(seconds) + " seconds.";
 }
+std::string TookTooLong(long long seconds) {
+  return "Timed out: the transfer did not end within " + std::to_string(seconds) + " seconds.";
+}
 std::string Unreachable(const std::string& host) { return "Network or host " + host + " is unreachable."; }
 std::string SocketFailure(int code, const std::string& detail) {
   return "Socket error " + std::to_string(code) + ": " + detail;

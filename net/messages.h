@@ -19,6 +19,7 @@ std::string ResolveFailed(const std::string& host, const std::string& detail);
 std::string Refused(const std::string& host, int port);
 extern const char* const kReset;
 std::string TimedOut(int seconds);
+std::string TookTooLong(long long seconds);
 std::string Unreachable(const std::string& host);
 std::string SocketFailure(int code, const std::string& detail);
 extern const char* const kStopped;

@@ -148,6 +148,7 @@ SearchResult ReadCentralEntry(EntrySearch& search) {
   for (char& ch : ansi)
     if (ch == '/') ch = '\\';
   search.Name = platform::AnsiToUtf8(ansi);
+  search.NameBytes = ansi.size();
 
   search.Position = static_cast<uint16_t>(search.Position + kCentralHeaderSize + nameLength + Get16(r + 30) +
                                           Get16(r + 32));
@@ -180,7 +181,7 @@ SearchResult ListArchiveEntries(ByteSource& archive, EntryList& list) {
   EntrySearch search;
   SearchResult result = FindFirstEntry(archive, search);
   while (result == SearchResult::Found) {
-    list.push_back({search.Name, search.HeaderOffset});
+    list.push_back({search.Name, search.HeaderOffset, search.NameBytes});
     result = FindNextEntry(search);
     if (result == SearchResult::End) return SearchResult::Found;
   }

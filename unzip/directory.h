@@ -26,6 +26,7 @@ struct EntrySearch {
   uint32_t Crc = 0;
   // The stored ANSI name cut at a zero byte or at 259 bytes, slashes turned into backslashes, in UTF-8.
   std::string Name;
+  size_t NameBytes = 0;  // the cut name's length in the code page's bytes, as the target's limit counts
   uint16_t Method = 0;
   uint16_t Attributes = 0;            // MS-DOS attributes when made on MS-DOS, else 0
   uint16_t Flags = 0;
@@ -64,6 +65,7 @@ SearchResult ReadCentralEntry(EntrySearch& search);
 struct ListedEntry {
   std::string Name;
   int32_t HeaderOffset = 0;
+  size_t NameBytes = 0;  // as EntrySearch::NameBytes
 };
 using EntryList = std::vector<ListedEntry>;
 

@@ -1,5 +1,8 @@
 #include "unzip/entry_names.h"
 
+#include <string_view>
+
+#include "platform/file_names.h"
 #include "platform/text.h"
 
 namespace unzip {
@@ -12,6 +15,16 @@ std::string LastComponent(const std::string& name) {
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The first count characters of a UTF-8 text (a character of the code page each).
+std::string FirstCharacters(const std::string& text, size_t count) {
+  size_t end = 0;
+  for (size_t characters = 0; end < text.size(); ++end) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (startsCharacter && characters++ == count) break;
+  }
+  return text.substr(0, end);
+}
+
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -19,9 +32,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 bool MaskSelects(const std::string& maskText, const std::string& entryName) {
-  // Compared as ANSI bytes, so that the 20-character limit counts characters of the code page.
-  const std::string mask = platform::UpperAscii(platform::Utf8ToAnsi(maskText));
-  const std::string name = platform::UpperAscii(platform::Utf8ToAnsi(entryName));
+  // Compared in UTF-8 with a-z folded, which gives what a comparison of the code page's bytes gives.
+  const std::string mask = platform::UpperAscii(maskText);
+  const std::string name = platform::UpperAscii(entryName);
   if (mask.empty() || mask == "*" || mask == "*.*") return true;
   if (EndsWith(mask, ".*")) {
     std::string prefix = mask.substr(0, mask.size() - 1);
@@ -31,18 +44,19 @@ bool MaskSelects(const std::string& maskText, const std::string& entryName) {
     std::string component = LastComponent(name);
     size_t dot = component.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : component.substr(dot + 1);
-    return extension == mask.substr(2, kMaxExtensionMask);
+    return extension == FirstCharacters(mask.substr(2), kMaxExtensionMask);
   }
   return mask == name;
 }
 
-bool LeavesTargetFolder(const std::string& name) {
+bool IsUnsafeEntryName(const std::string& name) {
   if (!name.empty() && name[0] == '\\') return true;
-  if (name.find(':') != std::string::npos) return true;
   size_t begin = 0;
   for (;;) {
-    size_t end = name.find('\\', begin);
-    if (name.compare(begin, end == std::string::npos ? std::string::npos : end - begin, "..") == 0) return true;
+    const size_t end = name.find('\\', begin);
+    const std::string_view component =
+        std::string_view(name).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!component.empty() && !platform::IsPlainFileName(component)) return true;
     if (end == std::string::npos) return false;
     begin = end + 1;
   }

@@ -9,7 +9,9 @@ namespace unzip {
 // path component's start; "*.ext" its extension; anything else the whole name. ASCII case ignored.
 bool MaskSelects(const std::string& mask, const std::string& entryName);
 
-// An entry name that would leave the target folder: a leading backslash, a colon, or a ".." component.
-bool LeavesTargetFolder(const std::string& entryName);
+// An entry name the engine refuses to make a file or folder of: a leading backslash, or a component
+// (between backslashes) that is not a plain file name (platform::IsPlainFileName: "..", a colon, a device
+// name, a trailing dot or blank, ...). Empty components (a folder entry's trailing backslash) pass.
+bool IsUnsafeEntryName(const std::string& entryName);
 
 }  // namespace unzip

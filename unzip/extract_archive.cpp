@@ -42,7 +42,7 @@ void ExtractArchive(Extractor& engine, ListedArchive& archive, const std::string
     const bool isFolder = !target.empty() && target.back() == '\\';
     if (!isFolder && !MaskSelects(mask, entry.Name)) continue;
     ResultCode code = unzip_Ok;
-    if (LeavesTargetFolder(entry.Name)) {
+    if (IsUnsafeEntryName(entry.Name)) {
       code = unzip_ZipFileError;
     } else {
       if (journal) journal->WillCreate(target);

@@ -2,26 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/file_names.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 
 namespace pkgstatus {
-namespace {
-
-bool IsDeviceName(std::string_view name) {
-  // Windows treats these as devices whatever extension follows.
-  std::string base = platform::UpperAscii(name.substr(0, name.find('.')));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-    if (base == device) return true;
-  if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0) return false;
-  const std::string_view number = std::string_view(base).substr(3);
-  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
-  // Windows reserves the superscript one, two and three too (UTF-8 here).
-  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
-}
-
-}  // namespace
 
 std::string LeadingNonDigits(std::string_view text) {
   size_t digit = text.find_first_of("0123456789");
@@ -29,14 +14,8 @@ std::string LeadingNonDigits(std::string_view text) {
 }
 
 bool IsSafeName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
-    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
-  }
-  if (name.back() == '.' || name.back() == ' ') return false;
-  return !IsDeviceName(name);
+  // Stricter than the platform's rule: no ".." anywhere in a name from the index.
+  return platform::IsPlainFileName(name) && name.find("..") == std::string_view::npos;
 }
 
 std::string ModuleIndexName(std::string_view moduleCode) {

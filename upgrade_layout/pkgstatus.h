@@ -15,10 +15,7 @@ namespace pkgstatus {
 std::string LeadingNonDigits(std::string_view text);
 
 // The one check for a name from the server index that becomes a folder or file name (a package name,
-// or a package file name made from one). False for a name that could leave the folder it is made in or
-// name a device: empty, "." or "..", any "..", path separators, ":", control characters, characters
-// Windows refuses in names, a trailing dot or blank, a reserved device name (CON, PRN, AUX, NUL,
-// CONIN$, CONOUT$, COM1-9, LPT1-9 and their superscript forms, with or without an extension).
+// or a package file name made from one): platform::IsPlainFileName, and no ".." anywhere in it.
 bool IsSafeName(std::string_view name);
 
 // upgradeDir + packageName + "\".

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   form.ModuleCode = "Cli";
   const long before = PeakKiB();
   const auto started = std::chrono::steady_clock::now();
-  const bool ok = form.FetchFile(false, argv[2], nullptr, folder);
+  const bool ok = form.FetchFile(argv[2], folder);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!ok) {
     for (const auto& dialog : platform::headless::Dialogs()) std::fprintf(stderr, "%s\n", dialog.text.c_str());

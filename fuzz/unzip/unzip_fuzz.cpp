@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unzip::ListArchiveEntries(archive, list);  // a damaged directory still leaves what came before
   std::vector<int32_t> offsets{0};
   for (const unzip::ListedEntry& entry : list) {
-    unzip::LeavesTargetFolder(entry.Name);
+    unzip::IsUnsafeEntryName(entry.Name);
     unzip::MaskSelects("*.dll", entry.Name);
     if (offsets.size() < kMaxDecodedEntries) offsets.push_back(entry.HeaderOffset);
   }

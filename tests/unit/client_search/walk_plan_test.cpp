@@ -98,17 +98,28 @@ TEST(PlanDownload, FilesBuildsAndCountFromTheCachedIndexes) {
   std::map<std::string, IndexFile> cache;
   cache["UpgKelmwage"] = Index(
       "[UPGRADE]\nUpgKelmwage2203\n[UpgKelmwage2203]\nBuild = 2.2.0.3 \nPocetPriloh=2\nSHA256.002=ab\nSize.exe=5\n"
-      "[UpgKelmwage2204]\nBuild=2.2.0.4\nPocetPriloh=-3\n[UpgKelmwage2205]\nBuild=2.2.0.5\nPocetPriloh=x\n");
+      "[UpgKelmwage2204]\nBuild=2.2.0.4\nPocetPriloh=-3\n[UpgKelmwage2205]\nBuild=2.2.0.5\nPocetPriloh=x\n"
+      "[UpgKelmwage2206]\nPocetPriloh=10\n[UpgKelmwage2207]\nPocetPriloh=2000000000\n"
+      "[UpgKelmwage2208]\nPocetPriloh=99999999999999999999\n[UpgKelmwage2209]\nPocetPriloh=9\n");
   Names asked;
   auto indexOf = [&](const std::string& indexName) -> const IndexFile& {
     asked.push_back(indexName);
     return cache[indexName];  // an index not fetched is an empty one
   };
   const DownloadPlan plan = PlanDownload(
-      {"UpgKelmwage2203", "Other1", "UpgKelmwage2204", "..\\x1", "UpgKelmwage2205", "UpgKelmwage2203"}, indexOf);
+      {"UpgKelmwage2203", "Other1", "UpgKelmwage2204", "..\\x1", "UpgKelmwage2205", "UpgKelmwage2203",
+       "UpgKelmwage2206", "UpgKelmwage2207", "UpgKelmwage2208", "UpgKelmwage2209"},
+      indexOf);
 
-  EXPECT_EQ(asked, (Names{"UpgKelmwage", "Other", "UpgKelmwage", "UpgKelmwage", "UpgKelmwage"}));
+  EXPECT_EQ(asked, (Names{"UpgKelmwage", "Other", "UpgKelmwage", "UpgKelmwage", "UpgKelmwage", "UpgKelmwage",
+                          "UpgKelmwage", "UpgKelmwage", "UpgKelmwage"}));
   EXPECT_EQ(plan.refusedNames, (Names{"..\\x1"}));
+  // A count outside 0 to 9 skips its package (a huge one once ran out of memory); not a number is none.
+  EXPECT_EQ(plan.badAttachmentCounts, (std::vector<std::pair<std::string, std::string>>{
+                                          {"UpgKelmwage2204", "-3"},
+                                          {"UpgKelmwage2206", "10"},
+                                          {"UpgKelmwage2207", "2000000000"},
+                                          {"UpgKelmwage2208", "99999999999999999999"}}));
   ASSERT_EQ(plan.packages.size(), 5u);
   struct Expect {
     const char* name;
@@ -117,9 +128,9 @@ TEST(PlanDownload, FilesBuildsAndCountFromTheCachedIndexes) {
     size_t files;
   } expected[] = {{"UpgKelmwage2203", "2.2.0.3", 2, 3},
                   {"Other1", "", 0, 1},
-                  {"UpgKelmwage2204", "2.2.0.4", -3, 1},
                   {"UpgKelmwage2205", "2.2.0.5", 0, 1},
-                  {"UpgKelmwage2203", "2.2.0.3", 2, 3}};
+                  {"UpgKelmwage2203", "2.2.0.3", 2, 3},
+                  {"UpgKelmwage2209", "", 9, 10}};
   for (size_t i = 0; i < plan.packages.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
     EXPECT_EQ(plan.packages[i].name, expected[i].name);
@@ -127,7 +138,7 @@ TEST(PlanDownload, FilesBuildsAndCountFromTheCachedIndexes) {
     EXPECT_EQ(plan.packages[i].attachments, expected[i].attachments);
     EXPECT_EQ(plan.packages[i].files.size(), expected[i].files);
   }
-  EXPECT_EQ(plan.totalFiles, 3 + 1 + 1 + 1 + 3);
+  EXPECT_EQ(plan.totalFiles, 3 + 1 + 1 + 3 + 10);
   const PlannedPackage& first = plan.packages[0];
   EXPECT_TRUE(first.files[0].hasSize && !first.files[0].hasHash);
   EXPECT_EQ(first.files[0].size, "5");

@@ -126,7 +126,7 @@ TEST_F(TransferTest, IndexGoesIntoTheStreamUnderTheModulesFolder) {
     SCOPED_TRACE(c.module);
     form_->ModuleCode = c.module;
     std::string stream;
-    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_TRUE(form_->FetchIndex("F.ini", stream));
     EXPECT_EQ(stream, c.body);
     EXPECT_EQ(form_->CurrentFileName, "");
   }
@@ -154,7 +154,7 @@ TEST_F(TransferTest, FileNamesReachTheServerAsTheirAnsiBytes) {
   };
   for (const auto& c : cases) {
     std::string stream;
-    EXPECT_FALSE(form_->FetchFile(true, c.name, &stream, ""));
+    EXPECT_FALSE(form_->FetchIndex(c.name, stream));
   }
   const std::vector<std::string> requests = server.Requests();
   ASSERT_EQ(requests.size(), std::size(cases));
@@ -165,8 +165,8 @@ TEST_F(TransferTest, FileNamesReachTheServerAsTheirAnsiBytes) {
 TEST_F(TransferTest, NeitherStreamNorFolderDoesNothing) {
   ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "x"}}));
   UseServer(server);
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, ""));
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, "   "));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", ""));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", "   "));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(hl::Dialogs().empty());
@@ -190,11 +190,11 @@ TEST_F(TransferTest, PackageIsWrittenWholeAndOnlyAfterAGoodTransfer) {
   ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Pkg.001", "old part"));
   // The folder without its trailing backslash gets one.
   std::string folder = packageDir_.substr(0, packageDir_.size() - 1);
-  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, folder));
+  EXPECT_TRUE(form_->FetchFile("Pkg.exe", folder));
   EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), body);
   EXPECT_TRUE(hl::Dialogs().empty());
 
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.001", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile("Pkg.001", packageDir_));
   EXPECT_EQ(Read(packageDir_ + "Pkg.001"), "old part");
   ASSERT_EQ(hl::Dialogs().size(), 1u);
   EXPECT_EQ(hl::Dialogs()[0].type, platform::DialogType::Error);
@@ -205,7 +205,7 @@ TEST_F(TransferTest, PackageIsWrittenWholeAndOnlyAfterAGoodTransfer) {
 TEST_F(TransferTest, SaveFailureNamesTheFile) {
   ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "exe"}}));
   UseServer(server);
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, root_ + "Upgrade\\Chybi\\"));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", root_ + "Upgrade\\Chybi\\"));
   ASSERT_EQ(hl::Dialogs().size(), 1u);
   const std::string& text = hl::Dialogs()[0].text;
   EXPECT_EQ(text.rfind(kSaveError + "\"Pkg.exe\"  !\r", 0), 0u) << text;
@@ -219,7 +219,7 @@ TEST_F(TransferTest, FileNamesThatLeaveTheFolderAreRefusedBeforeAnyTraffic) {
                                  "CON", "nul.txt", "Com1.exe", "lpt9", ""}) {
     SCOPED_TRACE(name);
     hl::Reset();
-    EXPECT_FALSE(form_->FetchFile(false, name, nullptr, packageDir_));
+    EXPECT_FALSE(form_->FetchFile(name, packageDir_));
     ASSERT_EQ(hl::Dialogs().size(), 1u);
     EXPECT_EQ(hl::Dialogs()[0].text,
               kSaveError + "\"" + name + "\"  !\rNázev souboru ze serveru by zapisoval mimo cílový adresář.");
@@ -251,7 +251,7 @@ TEST_F(TransferTest, StopDuringATransferClosesTheConnectionAndKeepsTheOldFile) {
   };
   hl::PostAction(pressOnceDataArrives);
 
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", packageDir_));
   EXPECT_TRUE(pressed);
   EXPECT_TRUE(form_->StopRequested);
   EXPECT_FALSE(form_->btnStop.Enabled());
@@ -294,7 +294,7 @@ TEST_F(TransferTest, StatusTextsAndProgressWithAndWithoutALength) {
     positions.push_back(form_->ProgressBar->Position());
   };
 
-  ASSERT_TRUE(form_->FetchFile(false, "Len.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Len.exe", packageDir_));
   EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(),
                       "Connecting to 127.0.0.1 port " + std::to_string(server.Port()) + "."),
             statusTexts.end());
@@ -309,7 +309,7 @@ TEST_F(TransferTest, StatusTextsAndProgressWithAndWithoutALength) {
   workTexts.clear();
   positions.clear();
   beginTexts.clear();
-  ASSERT_TRUE(form_->FetchFile(false, "NoLength.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("NoLength.exe", packageDir_));
   EXPECT_EQ(Read(packageDir_ + "NoLength.exe"), body);
   ASSERT_EQ(beginTexts.size(), 1u);
   EXPECT_EQ(beginTexts[0].rfind("Transfering", 0), std::string::npos) << beginTexts[0];
@@ -322,7 +322,7 @@ TEST_F(TransferTest, StatusTextsAndProgressWithAndWithoutALength) {
   // An index file shows no name.
   workTexts.clear();
   std::string stream;
-  ASSERT_TRUE(form_->FetchFile(true, "Len.exe", &stream, ""));
+  ASSERT_TRUE(form_->FetchIndex("Len.exe", stream));
   EXPECT_EQ(workTexts.back(), "  5000 z 5000 ");
   EXPECT_TRUE(hl::Dialogs().empty());
 }
@@ -343,7 +343,7 @@ TEST_F(TransferTest, ProxyPortFallsBackTo80) {
     SCOPED_TRACE(port);
     form_->edProxyPort.SetText(port);
     std::string stream;
-    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_TRUE(form_->FetchIndex("F.ini", stream));
     EXPECT_EQ(stream, "via proxy");
   }
   ASSERT_EQ(proxy->Requests().size(), 4u);
@@ -436,7 +436,7 @@ TEST_F(TransferTest, PasswordAnswersTheChallengeAndStaysOutOfTheLog) {
     form_->SaveLoadParams('L');
     UseServer(server);
     std::string stream;
-    EXPECT_TRUE(form_->FetchFile(true, "F.ini", &stream, ""));
+    EXPECT_TRUE(form_->FetchIndex("F.ini", stream));
     EXPECT_EQ(stream, fromFile ? "ok Basic Omhlc2xv" : "ok Basic Ono=");
   }
   std::vector<std::string> requests = server.Requests();
@@ -453,13 +453,13 @@ TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
   ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", std::string(3000, 'x')}}));
   UseServer(server);
   const std::string logPath = setDir_ + "ZorvoWebUpdate.log";
-  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
   EXPECT_FALSE(platform::FileExists(logPath));
   EXPECT_TRUE(form_->TransferLog.empty());
 
   form_->CheckBoxLog.SetChecked(true);
-  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
-  EXPECT_FALSE(form_->FetchFile(false, "Chybi.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
+  EXPECT_FALSE(form_->FetchFile("Chybi.exe", packageDir_));
   std::string log = Read(logPath);
   // Every line: a time stamp, a blank, the text.
   std::vector<std::string> texts;
@@ -479,7 +479,7 @@ TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
   EXPECT_FALSE(form_->TransferLog.empty());
   // Ticking it off stops the log.
   form_->CheckBoxLog.SetChecked(false);
-  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
   EXPECT_EQ(Read(logPath), log);
 }
 
@@ -504,7 +504,7 @@ TEST_F(TransferTest, TransferLogRotatesToOneOlderFileAt1MB) {
   ScriptServer server(ServeFiles({{"/ftp/upgrade/Pkg.exe", "x"}}));
   UseServer(server);
   ASSERT_TRUE(platform::WriteWholeFile(logPath, std::string(2 * 1024 * 1024, 'f')));
-  ASSERT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
   EXPECT_EQ(Read(olderPath), std::string(2 * 1024 * 1024, 'f'));
   const std::string log = Read(logPath);
   EXPECT_LT(log.size(), 4096u);
@@ -554,7 +554,7 @@ TEST_F(TransferTest, DroppedTransferResumesWithIfRangeAndShowsThePosition) {
   expected.size = std::to_string(body.size());
   expected.sha256 = Sha256Hex(body);
 
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", packageDir_, &expected));
   EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), "old");
   EXPECT_EQ(Read(packageDir_ + "Pkg.exe.part").size(), 60000u);
   ASSERT_EQ(hl::Dialogs().size(), 1u);
@@ -571,7 +571,7 @@ TEST_F(TransferTest, DroppedTransferResumesWithIfRangeAndShowsThePosition) {
     work(n);
     workTexts.push_back(form_->StatusBar1.PanelText(2));
   };
-  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_TRUE(form_->FetchFile("Pkg.exe", packageDir_, &expected));
   EXPECT_TRUE(Read(packageDir_ + "Pkg.exe") == body);
   EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
   EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.resume"));
@@ -614,8 +614,8 @@ TEST_F(TransferTest, ResumeStartsOverWhenTheServerCannotContinue) {
         conn.Send(Response(200, "OK", c.final));
     });
     UseServer(server);
-    EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
-    EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_));
+    EXPECT_FALSE(form_->FetchFile("Pkg.exe", packageDir_));
+    EXPECT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
     EXPECT_TRUE(Read(packageDir_ + "Pkg.exe") == c.final);
     EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
     const std::vector<std::string> requests = server.Requests();
@@ -644,11 +644,11 @@ TEST_F(TransferTest, ResumedFileThatFailsItsCheckIsDiscarded) {
   ExpectedFile expected;
   expected.hasHash = true;
   expected.sha256 = Sha256Hex(body);
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
-  EXPECT_FALSE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", packageDir_, &expected));
+  EXPECT_FALSE(form_->FetchFile("Pkg.exe", packageDir_, &expected));
   EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe"));
   EXPECT_FALSE(platform::FileExists(packageDir_ + "Pkg.exe.part"));
-  EXPECT_TRUE(form_->FetchFile(false, "Pkg.exe", nullptr, packageDir_, &expected));
+  EXPECT_TRUE(form_->FetchFile("Pkg.exe", packageDir_, &expected));
   EXPECT_EQ(Read(packageDir_ + "Pkg.exe"), body);
   ASSERT_EQ(server.Requests().size(), 3u);
   EXPECT_EQ(test::HeaderOf(server.Requests()[2], "Range"), "");
@@ -669,19 +669,19 @@ class TransferRealServers : public TransferTest {
 TEST_F(TransferRealServers, IndexAndPackageDirectlyAndThroughTheProxy) {
   form_->ModuleCode = "cli";
   std::string index;
-  ASSERT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  ASSERT_TRUE(form_->FetchIndex("UpgKelmUpdt.ini", index));
   EXPECT_EQ(index, servers_.Served("UpgKelmUpdt.ini"));
 
   form_->ModuleCode = "Wage";
   const std::string package = servers_.Served("ftp/upgrade/Mzdy0101.exe");
   ASSERT_EQ(package.size(), 3000000u);
-  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Mzdy0101.exe", packageDir_));
   EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == package);
 
   ASSERT_TRUE(platform::DeleteFileAt(packageDir_ + "Mzdy0101.exe"));
   form_->edProxyServer.SetText("127.0.0.1");
   form_->edProxyPort.SetText(servers_.Get("proxy_port"));
-  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Mzdy0101.exe", packageDir_));
   EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == package);
   EXPECT_NE(test::ReadNativeFile(servers_.Get("proxy_log")).find("GET " + servers_.WebUrl() + "ftp/upgrade/Mzdy0101.exe"),
             std::string::npos);
@@ -692,19 +692,19 @@ TEST_F(TransferRealServers, IndexAndPackageDirectlyAndThroughTheProxy) {
 TEST_F(TransferRealServers, CzechNamesInCodePage1250) {
   form_->ModuleCode = "Cli";
   std::string index;
-  ASSERT_TRUE(form_->FetchFile(true, "upgkelmupdtkŮŇ.ini", &index, ""));
+  ASSERT_TRUE(form_->FetchIndex("upgkelmupdtkŮŇ.ini", index));
   EXPECT_EQ(index, "[UPGRADE]\r\nPocet=3\r\n");
   form_->ModuleCode = "Wage";
-  ASSERT_TRUE(form_->FetchFile(false, "UpgKelmwage2501ěščř.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("UpgKelmwage2501ěščř.exe", packageDir_));
   EXPECT_EQ(Read(packageDir_ + "UpgKelmwage2501ěščř.exe"), "balik 2501");
   EXPECT_TRUE(hl::Dialogs().empty()) << DialogTexts().front();
 }
 
 TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {
   ASSERT_TRUE(platform::WriteWholeFile(packageDir_ + "Chybi0101.exe", "old"));
-  EXPECT_FALSE(form_->FetchFile(false, "Chybi0101.exe", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile("Chybi0101.exe", packageDir_));
   std::string index = "keep";
-  EXPECT_FALSE(form_->FetchFile(true, "chybi.ini", &index, ""));
+  EXPECT_FALSE(form_->FetchIndex("chybi.ini", index));
   EXPECT_EQ(DialogTexts(), (std::vector<std::string>{kFetchError + "\"Chybi0101.exe\"  !\rHTTP/1.1 404 Not Found",
                                                      kFetchError + "  !\rHTTP/1.1 404 Not Found"}));
   EXPECT_EQ(Read(packageDir_ + "Chybi0101.exe"), "old");
@@ -734,7 +734,7 @@ TEST_F(TransferRealServers, StoppedPackageResumesOrStartsOverWhenChanged) {
         hl::PostAction(press);
     };
     hl::PostAction(press);
-    EXPECT_FALSE(form_->FetchFile(false, name, nullptr, packageDir_));
+    EXPECT_FALSE(form_->FetchFile(name, packageDir_));
     form_->btnStop.SetEnabled(true);
   };
   stopInTheMiddle();
@@ -747,7 +747,7 @@ TEST_F(TransferRealServers, StoppedPackageResumesOrStartsOverWhenChanged) {
     work(n);
     counts.push_back(n);
   };
-  ASSERT_TRUE(form_->FetchFile(false, name, nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile(name, packageDir_));
   EXPECT_TRUE(Read(packageDir_ + name) == first);
   ASSERT_FALSE(counts.empty());
   EXPECT_GT(counts.front(), static_cast<long long>(kept)) << "resumed, not begun again";
@@ -755,7 +755,7 @@ TEST_F(TransferRealServers, StoppedPackageResumesOrStartsOverWhenChanged) {
   counts.clear();
   stopInTheMiddle();
   ASSERT_TRUE(WriteServedFile(served, second));
-  ASSERT_TRUE(form_->FetchFile(false, name, nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile(name, packageDir_));
   EXPECT_TRUE(Read(packageDir_ + name) == second);
   EXPECT_FALSE(platform::FileExists(packageDir_ + name + ".part"));
   const std::vector<std::string> texts = DialogTexts();
@@ -788,13 +788,13 @@ TEST_F(TransferRealServers, ProxyPasswordStoredProtectedAnswersTheProxy) {
   form_->CheckBoxLog.SetChecked(true);
   form_->ModuleCode = "Cli";
   std::string index;
-  EXPECT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  EXPECT_TRUE(form_->FetchIndex("UpgKelmUpdt.ini", index));
   EXPECT_EQ(index, servers_.Served("UpgKelmUpdt.ini"));
   ASSERT_TRUE(hl::Dialogs().empty()) << DialogTexts().front();
 
   ASSERT_TRUE(StoreProxyPassword(programDir_, "spatne", error)) << error;
   form_->SaveLoadParams('L');
-  EXPECT_FALSE(form_->FetchFile(false, "UpgKelmUpdt.ini", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile("UpgKelmUpdt.ini", packageDir_));
   const std::string proxy = "127.0.0.1:" + servers_.Get("auth_proxy_port");
   ASSERT_EQ(hl::Dialogs().size(), 1u);
   // tinyproxy refuses wrong credentials with a 401 of its own.
@@ -852,7 +852,7 @@ TEST_F(TransferRealServers, SystemProxyOnlyWhenSetAndTheEditsAreEmpty) {
     form_->SaveLoadParams('L');
     const size_t before = proxiedCount();
     std::string index;
-    ASSERT_TRUE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+    ASSERT_TRUE(form_->FetchIndex("UpgKelmUpdt.ini", index));
     EXPECT_EQ(proxiedCount(), before + (c.viaProxy ? 1 : 0));
   }
   unsetenv("http_proxy");
@@ -878,15 +878,15 @@ class TransferHttps : public TransferTest {
 
 TEST_F(TransferHttps, PackageOverHttpsAndRefusedCertificates) {
   form_->RootUrl = RootOf("good");
-  ASSERT_TRUE(form_->FetchFile(false, "Mzdy0101.exe", nullptr, packageDir_));
+  ASSERT_TRUE(form_->FetchFile("Mzdy0101.exe", packageDir_));
   EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == servers_.Served("Mzdy0101.exe"));
   EXPECT_TRUE(hl::Dialogs().empty());
 
   form_->RootUrl = RootOf("expired");
-  EXPECT_FALSE(form_->FetchFile(false, "UpgKelmUpdt.ini", nullptr, packageDir_));
+  EXPECT_FALSE(form_->FetchFile("UpgKelmUpdt.ini", packageDir_));
   form_->RootUrl = RootOf("wrongname");
   std::string index = "keep";
-  EXPECT_FALSE(form_->FetchFile(true, "UpgKelmUpdt.ini", &index, ""));
+  EXPECT_FALSE(form_->FetchIndex("UpgKelmUpdt.ini", index));
   std::vector<std::string> texts = DialogTexts();
   ASSERT_EQ(texts.size(), 2u);
   const std::string expired = kFetchError + "\"UpgKelmUpdt.ini\"  !\rCertifikát serveru localhost je prošlý";

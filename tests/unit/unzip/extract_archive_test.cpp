@@ -43,15 +43,20 @@ TEST(MaskSelects, Rules) {
       {"*.abcdefghijklmnopqrstuvwxyz", "a.abcdefghijklmnopqrst", true},  // at most 20 characters
       {"Čas.txt", "čAS.TXT", false},  // only a-z fold
       {"čas.txt", "čAS.TXT", true},
+      {"*.ččččččččččččččččččččč", "a.čččččččččččččččččččč", true},  // 20 characters, not bytes
+      {"*.ččččččččččččččččččččč", "a.čččččččččč", false},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskSelects(c.mask, c.name), c.selected) << c.mask << " / " << c.name;
 }
 
-TEST(LeavesTargetFolder, Names) {
-  for (const char* bad : {"..\\Set\\x.ini", "\\x.ini", "C:x.ini", "a\\..\\..\\x", "..", "a\\..\\"})
-    EXPECT_TRUE(LeavesTargetFolder(bad)) << bad;
-  for (const char* good : {"a..b\\x", "...\\x", "a\\.\\x", "Prg\\Data\\x.dat", "dir\\"})
-    EXPECT_FALSE(LeavesTargetFolder(good)) << good;
+TEST(IsUnsafeEntryName, Names) {
+  for (const char* bad : {"..\\Set\\x.ini", "\\x.ini", "C:x.ini", "a\\..\\..\\x", "..", "a\\..\\", "...\\x", "a\\.\\x",
+                          "CON", "nul.txt", "Prg\\aux.dll", "com1.ini", "LPT9", "CON\\x.txt", "conout$.log",
+                          "x.", "x ", "dir.\\x", "dir \\x", "a*b", "a?b", "a\"b", "a<b", "a|b", "a\tb"})
+    EXPECT_TRUE(IsUnsafeEntryName(bad)) << bad;
+  for (const char* good : {"a..b\\x", "Prg\\Data\\x.dat", "dir\\", "a\\\\b", "CONTROL.txt", "com10", "LPT", "nul_x",
+                           ".profile", " lead", "Čas.txt"})
+    EXPECT_FALSE(IsUnsafeEntryName(good)) << good;
 }
 
 class ExtractArchiveTest : public ::testing::Test {
@@ -108,6 +113,22 @@ TEST_F(ExtractArchiveTest, HostileNamesWriteNothingOutsideTheTarget) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\x.ini"), kMissing);
   EXPECT_FALSE(platform::DirectoryExists(dir_ / "App\\up"));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\ok\\fine.txt"), "fine");
+}
+
+// Names Windows would take as a device or change (trailing dots and blanks dropped) are refused, as the
+// client refuses them; the rest of the archive goes on.
+TEST_F(ExtractArchiveTest, DeviceNamesAndTrailingDotsAreRefused) {
+  auto zip = BuildZip({Stored("CON", "evil"), Stored("Prg/nul.txt", "evil"), Stored("Prg/a.", "evil"),
+                       Stored("Prg/b ", "evil"), Stored("Prg./c.txt", "evil"), Stored("Prg/ok.txt", "ok")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  unzip_test::Harness().answer = true;
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "", dir_ / "App\\", stop_, errors_);
+  EXPECT_EQ(errors_, 5);
+  ASSERT_EQ(unzip_test::Harness().questions.size(), 5u);
+  EXPECT_EQ(unzip_test::Harness().questions[1], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se Prg\\nul.txt)" + kQuestion);
+  for (const char* name : {"CON", "Prg\\nul.txt", "Prg\\a.", "Prg\\a", "Prg\\b ", "Prg\\b", "Prg.\\c.txt", "Prg\\c.txt"})
+    EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\" + name), kMissing) << name;
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\ok.txt"), "ok");
 }
 
 TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {

@@ -1,0 +1,86 @@
+#pragma once
+// One file from the update server, with no window: every file comes through one GET into a sink; an
+// index into memory, a package file into its folder (resumed, checked against its index, then put in
+// place). Outcomes are values, progress goes through TransferProgress, and every transfer keeps to its
+// limits: the size an index may have or a package file's index states, and a time for the whole
+// transfer besides the HTTP client's inactivity limit.
+#include <chrono>
+#include <string>
+
+#include "client/file_check.h"
+#include "client/transfer_progress.h"
+#include "net/http_client.h"
+
+namespace client {
+
+// How to reach the server; taken anew at every fetch (the proxy edits may change between files).
+struct TransferRoute {
+  std::string rootUrl;     // ends with "/"
+  std::string moduleCode;  // chooses the folder under the root
+  std::string proxyHost;   // as typed; empty: a direct connection, or the system's proxy
+  int proxyPort = 80;
+  bool useSystemProxy = false;
+};
+
+struct TransferLimits {
+  long long maxIndexBytes = 4LL * 1024 * 1024;
+  int indexSeconds = 5 * 60;
+  // A package file: this much, plus its size at the minimum rate; without a size in its index, the
+  // unsized time.
+  int packageBaseSeconds = 5 * 60;
+  long long packageMinBytesPerSecond = 4 * 1024;
+  int unsizedPackageSeconds = 4 * 60 * 60;
+};
+
+enum class FetchStatus {
+  Fetched,
+  NoFolder,        // no folder was given: nothing done, nothing to say
+  UnsafeName,      // the name would write outside the folder
+  TransferFailed,  // the GET failed or broke a limit
+  NotSaved,        // the file could not be written or put in place
+  Refused,         // the file is not what its index states; it was not kept
+};
+
+struct FetchOutcome {
+  FetchStatus status = FetchStatus::Fetched;
+  std::string errorText;  // the HTTP client's text, the system's, or the Czech reason of a limit or check
+  net::HttpResult http;   // of the last GET
+  bool Ok() const { return status == FetchStatus::Fetched; }
+};
+
+class FileTransfer {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Takes the HTTP client's events for the progress.
+  FileTransfer(net::HttpClient& http, TransferProgress& progress);
+  FileTransfer(const FileTransfer&) = delete;
+  FileTransfer& operator=(const FileTransfer&) = delete;
+
+  TransferRoute route;
+  TransferLimits limits;
+
+  // A server index into text (replaced only when it arrived whole).
+  FetchOutcome FetchIndex(const std::string& fileName, std::string& text);
+  // A package file into folder under its own name; with expected, kept only when it matches.
+  FetchOutcome FetchPackageFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected);
+  // The GET of one file into sink within seconds (and the run's end); logged, nothing else.
+  net::HttpResult Fetch(const std::string& fileName, net::BodySink& sink, int seconds);
+
+  // No transfer goes on past this time point (the whole-run limit of an unattended run).
+  void SetRunDeadline(Clock::time_point deadline) { runDeadline_ = deadline; }
+  bool RunDeadlinePassed() const { return Clock::now() >= runDeadline_; }
+
+ private:
+  // The GET of an address built once, logged as it is sent.
+  net::HttpResult Get(const std::string& url, net::BodySink& sink, int seconds,
+                      const net::RangeRequest& range = net::RangeRequest());
+  // The time a package file may take: from the size its index states (-1: none).
+  int PackageSeconds(long long statedSize) const;
+
+  net::HttpClient& http_;
+  TransferProgress& progress_;
+  Clock::time_point runDeadline_ = Clock::time_point::max();
+};
+
+}  // namespace client

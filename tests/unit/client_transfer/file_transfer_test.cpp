@@ -1,0 +1,300 @@
+// The transfer unit with no window: what it fetches, reports and refuses, against the scripted server on
+// loopback (the faults of a hostile or broken server: endless bodies, a byte now and then, a redirect
+// to a host that asks for the password, a validator with a line break in it).
+#include "client/file_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "client/texts.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tests/support/script_server.h"
+
+namespace client {
+namespace {
+
+using test::ScriptConnection;
+using test::ScriptServer;
+
+std::string Head(int code, const std::string& reason, const std::string& headers) {
+  return "HTTP/1.1 " + std::to_string(code) + " " + reason + "\r\n" + headers + "Connection: close\r\n\r\n";
+}
+
+std::string Ok(const std::string& body, const std::string& headers = std::string()) {
+  return Head(200, "OK", headers + "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
+}
+
+// Records what the unit reports, in order.
+class Recorder : public TransferProgress {
+ public:
+  void Log(const std::string& line) override { events.push_back("log " + line); }
+  void Status(const std::string&) override {}
+  void WorkBegin(long long expected) override { events.push_back("begin " + std::to_string(expected)); }
+  void Work(long long) override { ++works; }
+  void WorkEnd() override { events.push_back("end"); }
+  void FileBegins(const std::string& name) override { events.push_back("file " + name); }
+  void Pump() override { ++pumps; }
+  std::vector<std::string> events;
+  int works = 0, pumps = 0;
+};
+
+class FileTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    folder_ = platform::SystemTempFolder() + "zorvo_unit_" + std::to_string(platform::TickCount()) + "_" +
+              std::to_string(counter++) + "\\";
+    ASSERT_TRUE(platform::ForceFolders(folder_));
+    transfer_.route.moduleCode = "Wage";
+  }
+  void TearDown() override {
+    std::string native = folder_;
+#ifndef _WIN32
+    for (char& c : native)
+      if (c == '\\') c = '/';
+#endif
+    std::error_code ignored;
+    std::filesystem::remove_all(native, ignored);
+  }
+  void Use(const ScriptServer& server) { transfer_.route.rootUrl = RootOf(server); }
+  static std::string RootOf(const ScriptServer& server) {
+    return "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  }
+  bool Exists(const std::string& name) const { return platform::FileExists(folder_ + name); }
+  std::string Read(const std::string& name) const {
+    std::string content;
+    platform::ReadWholeFile(folder_ + name, content);
+    return content;
+  }
+  static ExpectedFile Sized(long long size) {
+    ExpectedFile expected;
+    expected.hasSize = true;
+    expected.size = std::to_string(size);
+    return expected;
+  }
+
+  std::string folder_;
+  net::HttpClient http_;
+  Recorder progress_;
+  FileTransfer transfer_{http_, progress_};
+};
+
+TEST_F(FileTransferTest, ReportsEachFileInOrderAndLogsTheUrlAsSent) {
+  ScriptServer server([](ScriptConnection& c) { c.Send(Ok("[UPGRADE]\r\n")); });
+  Use(server);
+  std::string text = "old";
+  const FetchOutcome index = transfer_.FetchIndex("upg.ini", text);
+  ASSERT_TRUE(index.Ok()) << index.errorText;
+  EXPECT_EQ(text, "[UPGRADE]\r\n");
+  const std::string root = RootOf(server);
+  EXPECT_EQ(progress_.events, (std::vector<std::string>{"file ", "log GET " + root + "ftp/upgrade/upg.ini HTTP/1.1",
+                                                        "begin 11", "end"}));
+  EXPECT_GE(progress_.pumps, 1);
+  EXPECT_GE(progress_.works, 1);
+
+  // A Czech name goes out in the server's code page, percent-encoded; the log shows that very target.
+  progress_.events.clear();
+  const FetchOutcome package = transfer_.FetchPackageFile("Mzdyěš.exe", folder_, nullptr);
+  ASSERT_TRUE(package.Ok()) << package.errorText;
+  const std::string target = "/ftp/upgrade/Mzdy%EC%9A.exe";
+  EXPECT_EQ(test::RequestLine(server.Requests()[1]), "GET " + target + " HTTP/1.1");
+  EXPECT_EQ(progress_.events[1], "log GET " + root.substr(0, root.size() - 1) + target + " HTTP/1.1");
+  EXPECT_EQ(Read("Mzdyěš.exe"), "[UPGRADE]\r\n");
+}
+
+TEST_F(FileTransferTest, PackageFileOutcomesAreValues) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Request().find("Chybi") != std::string::npos)
+      c.Send(Head(404, "Not Found", "Content-Length: 0\r\n"));
+    else
+      c.Send(Ok("abc"));
+  });
+  Use(server);
+  EXPECT_EQ(transfer_.FetchPackageFile("A.exe", "  ", nullptr).status, FetchStatus::NoFolder);
+  const FetchOutcome unsafe = transfer_.FetchPackageFile("..\\A.exe", folder_, nullptr);
+  EXPECT_EQ(unsafe.status, FetchStatus::UnsafeName);
+  EXPECT_EQ(unsafe.errorText, texts::kUnsafeFileName);
+  EXPECT_TRUE(server.Requests().empty());
+
+  const FetchOutcome missing = transfer_.FetchPackageFile("Chybi.exe", folder_, nullptr);
+  EXPECT_EQ(missing.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(missing.errorText, "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(missing.http.statusCode, 404);
+
+  ExpectedFile wrongHash = Sized(3);
+  wrongHash.hasHash = true;
+  wrongHash.sha256 = std::string(64, '0');
+  const FetchOutcome refused = transfer_.FetchPackageFile("A.exe", folder_, &wrongHash);
+  EXPECT_EQ(refused.status, FetchStatus::Refused);
+  EXPECT_EQ(refused.errorText, texts::kHashMismatch);
+  EXPECT_FALSE(Exists("A.exe"));
+  EXPECT_FALSE(Exists("A.exe.part"));
+
+  const ExpectedFile size = Sized(3);
+  EXPECT_TRUE(transfer_.FetchPackageFile("A.exe", folder_, &size).Ok());
+  EXPECT_EQ(Read("A.exe"), "abc");
+}
+
+// An index body without end is refused at the limit and never held whole; one announced larger is
+// refused before its first byte.
+TEST_F(FileTransferTest, IndexLargerThanTheLimitIsRefused) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Request().find("announced") != std::string::npos) {
+      c.Send(Head(200, "OK", "Content-Length: 5000000\r\n"));
+      c.Stall();
+      return;
+    }
+    c.Send(Head(200, "OK", ""));
+    const std::string block(64 * 1024, 'x');
+    while (c.Send(block)) {
+    }
+  });
+  Use(server);
+  for (const char* name : {"endless.ini", "announced.ini"}) {
+    SCOPED_TRACE(name);
+    std::string text = "keep";
+    const FetchOutcome outcome = transfer_.FetchIndex(name, text);
+    EXPECT_EQ(outcome.status, FetchStatus::TransferFailed);
+    EXPECT_EQ(outcome.errorText, texts::kIndexTooLarge);
+    EXPECT_EQ(text, "keep");
+  }
+  // Just at the limit it is taken.
+  transfer_.limits.maxIndexBytes = 3;
+  ScriptServer exact([](ScriptConnection& c) { c.Send(Ok("abc")); });
+  Use(exact);
+  std::string text;
+  EXPECT_TRUE(transfer_.FetchIndex("exact.ini", text).Ok());
+  EXPECT_EQ(text, "abc");
+}
+
+// A package file's server that sends more than its index states is cut off at the first byte past it
+// (here it would then go silent for good), or at once when it announces more.
+TEST_F(FileTransferTest, PackageFileIsCutOffPastTheSizeOfItsIndex) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Request().find("Announced") != std::string::npos) {
+      c.Send(Head(200, "OK", "Content-Length: 1001\r\n"));
+    } else {
+      c.Send(Head(200, "OK", "ETag: \"v1\"\r\n") + std::string(1001, 'x'));
+    }
+    c.Stall();
+  });
+  Use(server);
+  const ExpectedFile expected = Sized(1000);
+  for (const char* name : {"Growing.exe", "Announced.exe"}) {
+    SCOPED_TRACE(name);
+    const FetchOutcome outcome = transfer_.FetchPackageFile(name, folder_, &expected);
+    EXPECT_EQ(outcome.status, FetchStatus::Refused);
+    EXPECT_EQ(outcome.errorText,
+              std::string(texts::kSizeExceededPrefix) + "1000" + texts::kSizeExceededSuffix);
+    EXPECT_FALSE(Exists(std::string(name)));
+    EXPECT_FALSE(Exists(std::string(name) + ".part"));
+    EXPECT_FALSE(Exists(std::string(name) + ".resume"));
+    EXPECT_EQ(progress_.events.back(), "log Refused: " + outcome.errorText);
+  }
+}
+
+// A byte now and then keeps the inactivity limit quiet; the transfer's own time ends it. A package file's
+// part stays for the next run to continue.
+TEST_F(FileTransferTest, TrickleEndsAtTheTransfersTimeLimit) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (!c.Send(Head(200, "OK", "Content-Length: 100\r\nETag: \"t\"\r\n"))) return;
+    for (int i = 0; i < 100 && c.Send("x"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  Use(server);
+  transfer_.limits.indexSeconds = 1;
+  transfer_.limits.packageBaseSeconds = 1;
+  transfer_.limits.packageMinBytesPerSecond = 1000 * 1000;
+  std::string text;
+  const FetchOutcome index = transfer_.FetchIndex("slow.ini", text);
+  EXPECT_EQ(index.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(index.http.kind, net::HttpErrorKind::Timeout);
+  EXPECT_EQ(index.errorText, "Timed out: the transfer did not end within 1 seconds.");
+
+  const ExpectedFile expected = Sized(100);
+  const FetchOutcome package = transfer_.FetchPackageFile("Slow.exe", folder_, &expected);
+  EXPECT_EQ(package.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(package.http.kind, net::HttpErrorKind::Timeout);
+  EXPECT_TRUE(Exists("Slow.exe.part"));
+  EXPECT_TRUE(Exists("Slow.exe.resume"));
+}
+
+// Past the end of the run nothing starts; one that runs when the end comes ends with it.
+TEST_F(FileTransferTest, RunDeadlineEndsEveryTransfer) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (!c.Send(Head(200, "OK", "Content-Length: 100\r\n"))) return;
+    for (int i = 0; i < 100 && c.Send("x"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  Use(server);
+  transfer_.SetRunDeadline(FileTransfer::Clock::now() + std::chrono::seconds(1));
+  std::string text;
+  FetchOutcome outcome = transfer_.FetchIndex("slow.ini", text);
+  EXPECT_EQ(outcome.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(outcome.errorText, texts::kRunTimeLimitReached);
+  EXPECT_TRUE(transfer_.RunDeadlinePassed());
+  outcome = transfer_.FetchPackageFile("Next.exe", folder_, nullptr);
+  EXPECT_EQ(outcome.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(outcome.errorText, texts::kRunTimeLimitReached);
+  EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+// A validator with a line break would write the server's own header into the next request: it is
+// dropped, and the next run fetches the file anew.
+TEST_F(FileTransferTest, ValidatorWithALineBreakIsNeverSentBack) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Index() == 0) {
+      c.Send(Head(200, "OK", "Content-Length: 10\r\nETag: \"v1\rX-Injected: 1\"\r\n") + "01234");
+      c.Reset();
+      return;
+    }
+    c.Send(Ok("0123456789"));
+  });
+  Use(server);
+  EXPECT_EQ(transfer_.FetchPackageFile("Pkg.exe", folder_, nullptr).status, FetchStatus::TransferFailed);
+  EXPECT_FALSE(Exists("Pkg.exe.resume"));
+  // Even one planted in the record beside the part.
+  ASSERT_TRUE(platform::WriteWholeFile(folder_ + "Pkg.exe.resume",
+                                       RootOf(server) + "ftp/upgrade/Pkg.exe\n\"v1\rX-Injected: 1\"\n"));
+  ASSERT_TRUE(transfer_.FetchPackageFile("Pkg.exe", folder_, nullptr).Ok());
+  EXPECT_EQ(Read("Pkg.exe"), "0123456789");
+  const std::string second = server.Requests().at(1);
+  EXPECT_EQ(second.find("X-Injected"), std::string::npos) << second;
+  EXPECT_EQ(test::HeaderOf(second, "Range"), "");
+  EXPECT_EQ(test::HeaderOf(second, "If-Range"), "");
+}
+
+// The password goes only to the root URL's origin: never to the host a redirect leads to.
+TEST_F(FileTransferTest, PasswordStaysWithTheOriginOfTheRootUrl) {
+  ScriptServer other([](ScriptConnection& c) {
+    if (test::HeaderOf(c.Request(), "Authorization").empty())
+      c.Send(Head(401, "Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n"));
+    else
+      c.Send(Ok("got it"));
+  });
+  const std::string otherRoot = RootOf(other);
+  ScriptServer root([&otherRoot](ScriptConnection& c) {
+    if (c.Request().find("GET /ftp/upgrade/away.ini") == 0)
+      c.Send(Head(302, "Found", "Location: " + otherRoot + "x.ini\r\nContent-Length: 0\r\n"));
+    else if (test::HeaderOf(c.Request(), "Authorization").empty())
+      c.Send(Head(401, "Unauthorized", "WWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n"));
+    else
+      c.Send(Ok("own"));
+  });
+  Use(root);
+  http_.settings.password = "heslo";
+  std::string text;
+  const FetchOutcome away = transfer_.FetchIndex("away.ini", text);
+  EXPECT_EQ(away.status, FetchStatus::TransferFailed);
+  EXPECT_EQ(away.http.statusCode, 401);
+  for (const std::string& request : other.Requests()) EXPECT_EQ(test::HeaderOf(request, "Authorization"), "");
+  // The root's own challenge is answered.
+  ASSERT_TRUE(transfer_.FetchIndex("own.ini", text).Ok());
+  EXPECT_EQ(text, "own");
+}
+
+}  // namespace
+}  // namespace client
