@@ -28,6 +28,7 @@
 #include "tools/pkgtool/server_index.h"
 #include "tools/pkgtool/zip_writer.h"
 #include "unzip/directory.h"
+#include "unzip/messages_cs.h"
 
 namespace {
 
