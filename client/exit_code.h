@@ -11,6 +11,7 @@ enum class ExitCode : int {
   SettingsUnreadable = 4,  // the settings file exists but cannot be read
   ServerUnreachable = 5,   // a server index could not be fetched (or was refused)
   AlreadyRunning = 6,      // another copy of the program runs
+  RunTimedOut = 7,         // the run reached its time limit (/TIMEOUT=); a file cut off continues next time
 };
 
 }  // namespace client

@@ -115,6 +115,7 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});
 

@@ -155,6 +155,8 @@ bool TMainForm::FetchFile(const std::string& fileName, const std::string& folder
       break;
   }
   CurrentFileName.clear();
+  // The run's end stops the download as the stop button does.
+  if (Transfers->RunDeadlinePassed()) StopRequested = true;
   return outcome.Ok();
 }
 

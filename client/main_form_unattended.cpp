@@ -1,5 +1,8 @@
 // TMainForm with no one at the screen (/AUTO): the search and the download of the two buttons, every
 // message in the transfer log instead of a dialog, and an exit code that says how the run ended.
+#include <chrono>
+
+#include "client/file_transfer.h"
 #include "client/main_form.h"
 #include "client/texts.h"
 #include "platform/dialogs.h"
@@ -10,6 +13,9 @@ namespace client {
 namespace {
 
 constexpr char kRunTitle[] = "Unattended";
+// What a logon script can wait for; a file cut off by it continues at the next run.
+constexpr int kDefaultRunSeconds = 15 * 60;
+constexpr int kMaxRunSeconds = 24 * 60 * 60;
 // The title of a plain message box, which has none of its own.
 constexpr char kPlainTitle[] = "Message";
 
@@ -22,6 +28,7 @@ const char* ExitCodeName(ExitCode code) {
     case ExitCode::SettingsUnreadable: return "settings unreadable";
     case ExitCode::ServerUnreachable: return "server unreachable";
     case ExitCode::AlreadyRunning: return "already running";
+    case ExitCode::RunTimedOut: return "time limit reached";
   }
   return "";
 }
@@ -52,6 +59,13 @@ ExitCode TMainForm::RunUnattended() {
       platform::PlainMessage(texts::kMustStartFromSuite);
       return ExitCode::BadCommandLine;
     }
+    int runSeconds = kDefaultRunSeconds;
+    if (!RunTimeoutParam.empty() && (!platform::TryParseInt(RunTimeoutParam, runSeconds) || runSeconds < 1 ||
+                                     runSeconds > kMaxRunSeconds)) {
+      platform::PlainMessage(texts::kBadRunTimeout);
+      return ExitCode::BadCommandLine;
+    }
+    Transfers->SetRunDeadline(FileTransfer::Clock::now() + std::chrono::seconds(runSeconds));
     if (!SaveLoadParams('L')) return ExitCode::SettingsUnreadable;
     // A folder that cannot be made is said here; each package then says its own.
     if (!platform::ForceFolders(UpgradeDir))
@@ -61,8 +75,9 @@ ExitCode TMainForm::RunUnattended() {
     chlibxSeznamUpgr.Clear();
     chlibxStazeneUpg.Clear();
     bool allIndexesRead = false;
-    if (SearchIndexes(&allIndexesRead) == 0)
-      platform::MessageDlg(texts::kNoUpdates, platform::DialogType::Information);
+    const int listed = SearchIndexes(&allIndexesRead);
+    if (Transfers->RunDeadlinePassed()) return ExitCode::RunTimedOut;
+    if (listed == 0) platform::MessageDlg(texts::kNoUpdates, platform::DialogType::Information);
 
     // What the search ticked: the packages not downloaded before.
     std::vector<std::string> names;
@@ -71,6 +86,7 @@ ExitCode TMainForm::RunUnattended() {
     DownloadOutcome outcome;
     if (!names.empty()) {
       outcome = RunDownload(names);
+      if (Transfers->RunDeadlinePassed()) return ExitCode::RunTimedOut;
       if (!outcome.statusNotWritten) platform::MessageDlg(texts::kDownloadDone, platform::DialogType::Information);
     }
 

@@ -7,6 +7,7 @@ namespace {
 
 constexpr size_t kSwitchLength = 5;
 constexpr size_t kMaxValueLength = 250;
+constexpr char kTimeoutSwitch[] = "/TIMEOUT=";
 
 // The first count characters of a UTF-8 text: the rule counts characters of the ANSI code page, one
 // byte each there, so code points are counted here.
@@ -30,6 +31,9 @@ void ReadStartParams(const std::vector<std::string>& arguments, StartParams& par
   };
   for (const std::string& argument : arguments) {
     if (platform::SameTextAscii(platform::Trim(argument), "/AUTO")) params.Unattended = true;
+    const size_t timeoutLength = sizeof kTimeoutSwitch - 1;
+    if (platform::SameTextAscii(argument.substr(0, timeoutLength), kTimeoutSwitch))
+      params.RunTimeout = platform::Trim(FirstCharacters(argument.substr(timeoutLength), kMaxValueLength));
     const std::string head = platform::UpperAscii(argument.substr(0, kSwitchLength));
     for (const auto& [name, field] : switches) {
       if (head != name) continue;

@@ -11,12 +11,14 @@ struct StartParams {
   std::string KeyParam;        // "/KEY="
   std::string VersionParam;    // "/VER="
   bool Unattended = false;     // "/AUTO": search and download with no one at the screen
+  std::string RunTimeout;      // "/TIMEOUT=": the seconds an unattended run may last, as written
 };
 
 // Reads the switches from the arguments (the program's path not included) into params: a switch is the
 // first five characters of the upper-cased argument; its value is at most 250 characters after them,
 // trimmed. "/AUTO" is a whole argument (case ignored, blanks around it dropped). Unknown arguments are
-// ignored; a repeated switch takes the later value.
+// ignored; a repeated switch takes the later value. "/TIMEOUT=" is read whole (case ignored), its value
+// trimmed.
 void ReadStartParams(const std::vector<std::string>& arguments, StartParams& params);
 
 // Display name of a module code (case ignored); an unknown code gives itself in lower case.

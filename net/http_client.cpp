@@ -101,22 +101,28 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
   const std::string credentialsOrigin = Origin(url);  // the only place the password may go
   std::string challengedAuthority;                    // set once that origin asked for it
   bool triedCredentials = false;
-  bool withProxyCredentials = false;
+  ProxyScheme proxyScheme = ProxyScheme::None;
   int redirects = 0;
   for (;;) {
     Exchange exchange;
     bool withCredentials = !challengedAuthority.empty() && platform::SameTextAscii(challengedAuthority, Origin(url));
-    HttpResult result = Request(url, withCredentials, withProxyCredentials, range, sink, exchange);
-    if (exchange.fromProxy) {
-      if (exchange.proxyBasicOffered && !withProxyCredentials && !settings.proxyUserName.empty()) {
-        withProxyCredentials = true;
-        continue;
-      }
-      const std::string proxy = settings.proxyHost + ":" + std::to_string(settings.proxyPort);
-      const std::string statusLine = Printable(exchange.statusLine);
+    HttpResult result = Request(url, withCredentials, proxyScheme, range, sink, exchange);
+    if (!exchange.proxyLogonError.empty())
       return Failure(HttpErrorKind::ProxyAuthentication,
-                     withProxyCredentials ? messages::ProxyRefusedCredentials(proxy, statusLine)
-                                          : messages::ProxyWantsCredentials(proxy, statusLine),
+                     messages::ProxyLogonFailed(ProxyName(), Printable(exchange.proxyLogonError)));
+    if (exchange.fromProxy) {
+      if (proxyScheme == ProxyScheme::None) {
+        proxyScheme = ChooseProxyScheme(exchange.proxyChallenges, !settings.proxyUserName.empty());
+        if (proxyScheme != ProxyScheme::None) continue;
+      }
+      const std::string statusLine = Printable(exchange.statusLine);
+      if (proxyScheme == ProxyScheme::None)
+        return Failure(HttpErrorKind::ProxyAuthentication, messages::ProxyWantsCredentials(ProxyName(), statusLine),
+                       exchange.statusCode);
+      return Failure(HttpErrorKind::ProxyAuthentication,
+                     proxyScheme != ProxyScheme::Basic && settings.proxyUserName.empty()
+                         ? messages::ProxyRefusedLogon(ProxyName(), SchemeName(proxyScheme), statusLine)
+                         : messages::ProxyRefusedCredentials(ProxyName(), statusLine),
                      exchange.statusCode);
     }
     if (!result.Ok() || (exchange.statusCode >= 200 && exchange.statusCode < 300)) return result;
@@ -140,39 +146,42 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
     }
     // Some proxies refuse credentials with a 401 of their own: the user must learn that the proxy may be
     // the one that refused.
-    if (exchange.statusCode == 401 && withProxyCredentials)
-      return Failure(HttpErrorKind::HttpStatus,
-                     messages::RefusedThroughProxy(Printable(exchange.statusLine),
-                                                   settings.proxyHost + ":" + std::to_string(settings.proxyPort)),
+    if (exchange.statusCode == 401 && proxyScheme != ProxyScheme::None)
+      return Failure(HttpErrorKind::HttpStatus, messages::RefusedThroughProxy(Printable(exchange.statusLine), ProxyName()),
                      exchange.statusCode);
     return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
   }
 }
 
-HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withProxyCredentials,
+HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme,
                                const RangeRequest& range, BodySink& sink, Exchange& exchange) {
   bool viaProxy = !settings.proxyHost.empty();
   CookieChannel channel = url.secure ? CookieChannel::Secure : CookieChannel::Plain;
   // Through a tunnel the request is the one the server itself would get.
   bool absoluteForm = viaProxy && !url.secure;
-  std::string request = "GET " + (absoluteForm ? url.ToString() : url.target) + " HTTP/1.1\r\n";
-  request += "Host: " + url.Authority() + "\r\n";
-  request += "Accept: " + settings.accept + "\r\n";
-  request += "User-Agent: " + settings.userAgent + "\r\n";
-  std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
-  if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
-  if (withCredentials) request += "Authorization: Basic " + Base64Encode(settings.userName + ":" + settings.password) + "\r\n";
-  if (withProxyCredentials && absoluteForm) request += ProxyAuthorization();
-  if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
-    request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
-  request += "Connection: close\r\n\r\n";
 
   Connection connection;
+  std::string proxyAuthorization;
   HttpResult result = viaProxy ? Connect(connection.socket, settings.proxyHost, settings.proxyPort)
                                : Connect(connection.socket, url.host, url.port);
-  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url, withProxyCredentials, exchange);
+  if (result.Ok() && viaProxy) result = AnswerProxy(connection, url, proxyScheme, proxyAuthorization, exchange);
+  if (result.Ok() && viaProxy && url.secure) result = OpenTunnel(connection, url, proxyAuthorization, exchange);
   if (result.Ok() && url.secure) result = StartTls(connection, url.host);
-  if (result.Ok()) result = SendAll(connection, request);
+  if (result.Ok()) {
+    std::string request = "GET " + (absoluteForm ? url.ToString() : url.target) + " HTTP/1.1\r\n";
+    request += "Host: " + url.Authority() + "\r\n";
+    request += "Accept: " + settings.accept + "\r\n";
+    request += "User-Agent: " + settings.userAgent + "\r\n";
+    std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
+    if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
+    if (withCredentials)
+      request += "Authorization: Basic " + Base64Encode(settings.userName + ":" + settings.password) + "\r\n";
+    if (absoluteForm) request += proxyAuthorization;
+    if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
+      request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";
+    request += "Connection: close\r\n\r\n";
+    result = SendAll(connection, request);
+  }
   if (!result.Ok()) {
     CloseConnection(connection);
     return result;
@@ -209,7 +218,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
         if (const std::string* location = head.Find("Location")) exchange.location = *location;
         exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
         exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
-        exchange.proxyBasicOffered = OffersBasic(head.FindAll("Proxy-Authenticate"));
+        exchange.proxyChallenges = head.FindAll("Proxy-Authenticate");
         done = true;
         status = ResponseParser::Status::Done;
         break;
@@ -254,10 +263,6 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, bool withPr
   if (workBegun && events.workEnd) events.workEnd();
   CloseConnection(connection);
   return result;
-}
-
-std::string HttpClient::ProxyAuthorization() const {
-  return "Proxy-Authorization: Basic " + Base64Encode(settings.proxyUserName + ":" + settings.proxyPassword) + "\r\n";
 }
 
 HttpResult HttpClient::Connect(Socket& socket, const std::string& host, int port) {

@@ -1,19 +1,25 @@
 #pragma once
 // The HTTP/1.1 client of the update client: GET of an http:// or https:// URL into a sink, directly or
-// through a proxy (a CONNECT tunnel for https://), with redirects, session cookies, one Basic authentication retry, status and work events, and
+// through a proxy (a CONNECT tunnel for https://), with redirects, session cookies, one Basic authentication retry,
+// the proxy's logon (Basic, or NTLM and Negotiate through the system), status and work events, and
 // Disconnect() from a pumped handler. Single-threaded: socket waits are cut into slices of at most
 // 250 ms and the caller's pump runs between them. No exception leaves Get().
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "net/body_sink.h"
 #include "net/connection.h"
 #include "net/cookie_jar.h"
 #include "net/http_result.h"
+#include "net/http_response_parser.h"
+#include "net/proxy_challenge.h"
 #include "net/socket.h"
 #include "net/tls.h"
 #include "net/url.h"
+#include "platform/logon_handshake.h"
 
 namespace net {
 
@@ -26,7 +32,9 @@ struct HttpSettings {
   // Offered only after a Basic challenge, and only to the origin (scheme, host, port) of the URL given
   // to Get(): never to a host that a redirect leads to, never over http:// for an https:// URL.
   std::string password;
-  // Offered to the proxy only after it answered 407 with a Basic challenge; no user name: never.
+  // Offered to the proxy only after it answered 407: with a Basic challenge as they are (no user name:
+  // never); with an NTLM or Negotiate one as the identity of the logon, which without a user name is the
+  // Windows user's own.
   std::string proxyUserName;
   std::string proxyPassword;
   int maxRedirects = 15;
@@ -61,8 +69,14 @@ class HttpClient {
  public:
   static constexpr int kSliceMs = 250;
 
+  using LogonStarter = std::function<std::unique_ptr<platform::LogonHandshake>(
+      const std::string& package, const std::string& target, const platform::LogonIdentity& identity,
+      std::string& error)>;
+
   HttpSettings settings;
   HttpEvents events;
+  // The system's logon packages; tests put a scripted handshake here.
+  LogonStarter startLogon = platform::StartLogonHandshake;
 
   // Downloads the body of a 2xx response into the sink. On failure the sink may hold part of the body.
   HttpResult Get(const std::string& url, BodySink& sink, const RangeRequest& range = RangeRequest());
@@ -79,18 +93,28 @@ class HttpClient {
     std::string location;
     bool basicOffered = false;
     bool fromProxy = false;  // a 407 of the proxy (also to CONNECT)
-    bool proxyBasicOffered = false;
+    std::vector<std::string> proxyChallenges;  // its Proxy-Authenticate headers
+    std::string proxyLogonError;               // why the system could not answer the proxy's logon
   };
   using Clock = std::chrono::steady_clock;
 
   HttpResult Run(Url url, BodySink& sink, const RangeRequest& range);
-  HttpResult Request(const Url& url, bool withCredentials, bool withProxyCredentials, const RangeRequest& range,
+  HttpResult Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme, const RangeRequest& range,
                      BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
   // Asks the proxy for a tunnel to the URL's host and port.
-  HttpResult OpenTunnel(Connection& connection, const Url& url, bool withProxyCredentials, Exchange& exchange);
-  // "Proxy-Authorization: ..." with its line end.
-  std::string ProxyAuthorization() const;
+  // proxyAuthorization: the "Proxy-Authorization: ..." line with its line end, or "".
+  HttpResult OpenTunnel(Connection& connection, const Url& url, const std::string& proxyAuthorization,
+                        Exchange& exchange);
+  // The "Proxy-Authorization" line of the request on this connection to the proxy: Basic as it is; for a
+  // logon, the handshake's first legs run here, on the same connection, and the line carries the last token.
+  HttpResult AnswerProxy(Connection& connection, const Url& url, ProxyScheme scheme, std::string& authorization,
+                         Exchange& exchange);
+  // The request of one leg of the handshake: a CONNECT for https://, else the GET itself; kept alive.
+  std::string LogonLeg(const Url& url, const std::string& authorization) const;
+  // A whole answer of the proxy with its body read and dropped, so that the connection can go on.
+  HttpResult ReadProxyAnswer(Connection& connection, ResponseHead& head);
+  std::string ProxyName() const;
   // The TLS handshake and certificate checks, pumped like every other wait.
   HttpResult StartTls(Connection& connection, const std::string& host);
   HttpResult SendAll(Connection& connection, const std::string& data);

@@ -14,13 +14,13 @@ constexpr size_t kMaxTunnelHead = 16 * 1024;
 
 }  // namespace
 
-HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url, bool withProxyCredentials,
+HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url, const std::string& proxyAuthorization,
                                   Exchange& exchange) {
   std::string authority = (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" +
                           std::to_string(url.port);
   HttpResult result = SendAll(connection, "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
                                               "\r\nUser-Agent: " + settings.userAgent + "\r\n" +
-                                              (withProxyCredentials ? ProxyAuthorization() : std::string()) + "\r\n");
+                                              proxyAuthorization + "\r\n");
   if (!result.Ok()) return result;
   // The proxy's answer ends with its blank line; nothing of the server's follows before our hello.
   std::string head;
@@ -41,14 +41,12 @@ HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url, bool w
     exchange.statusCode = code;
     exchange.statusLine = statusLine;
     exchange.fromProxy = true;
-    std::vector<std::string> challenges;
     for (size_t at = head.find("\r\n"); at != std::string::npos && at + 2 < head.size(); at = head.find("\r\n", at + 2)) {
       const std::string line = head.substr(at + 2, head.find("\r\n", at + 2) - at - 2);
       const size_t colon = line.find(':');
       if (colon != std::string::npos && platform::SameTextAscii(line.substr(0, colon), "Proxy-Authenticate"))
-        challenges.push_back(line.substr(colon + 1));
+        exchange.proxyChallenges.push_back(platform::Trim(line.substr(colon + 1)));
     }
-    exchange.proxyBasicOffered = OffersBasic(challenges);
   }
   if (code < 200 || code >= 300)
     return Failure(HttpErrorKind::HttpStatus, messages::TunnelRefused(Printable(statusLine)), code);

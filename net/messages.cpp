@@ -54,6 +54,12 @@ std::string ProxyWantsCredentials(const std::string& proxy, const std::string& s
 std::string ProxyRefusedCredentials(const std::string& proxy, const std::string& statusLine) {
   return "Proxy server " + proxy + " odmítl uživatele a heslo z nastavení [Proxy] (" + statusLine + ").";
 }
+std::string ProxyRefusedLogon(const std::string& proxy, const std::string& scheme, const std::string& statusLine) {
+  return "Proxy server " + proxy + " odmítl přihlášení uživatele Windows (" + scheme + ", " + statusLine + ").";
+}
+std::string ProxyLogonFailed(const std::string& proxy, const std::string& detail) {
+  return "Přihlášení k proxy serveru " + proxy + " se nezdařilo: " + detail + ".";
+}
 std::string RefusedThroughProxy(const std::string& statusLine, const std::string& proxy) {
   return statusLine + " (přes proxy server " + proxy + ", který mohl odmítnout uživatele a heslo z nastavení [Proxy])";
 }

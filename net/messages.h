@@ -34,6 +34,10 @@ std::string TunnelRefused(const std::string& statusLine);
 // The proxy answered 407, in Czech and naming the proxy: the administrator has to act on it.
 std::string ProxyWantsCredentials(const std::string& proxy, const std::string& statusLine);
 std::string ProxyRefusedCredentials(const std::string& proxy, const std::string& statusLine);
+// The proxy refused the logon of the Windows user (NTLM or Negotiate, no user name in [Proxy]).
+std::string ProxyRefusedLogon(const std::string& proxy, const std::string& scheme, const std::string& statusLine);
+// The system could not make the logon that the proxy asks for.
+std::string ProxyLogonFailed(const std::string& proxy, const std::string& detail);
 std::string RefusedThroughProxy(const std::string& statusLine, const std::string& proxy);
 
 // Failed checks of an https:// server, in Czech: the user decides what to do about them.

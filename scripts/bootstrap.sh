@@ -13,6 +13,7 @@ packages=(
   xvfb x11-apps x11-utils imagemagick xauth fonts-liberation
   libgtest-dev googletest
   nginx-light tinyproxy libssl-dev
+  squid winbind
   clang libclang-rt-14-dev libfuzzer-14-dev
   libssl-dev zlib1g-dev libdeflate-dev libarchive-tools 7zip
   locales procps psmisc ccache
@@ -48,10 +49,11 @@ if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
   $SUDO locale-gen >/dev/null
 fi
 
-# nginx and tinyproxy are started by the tests on their own ports; the system services that the
-# installation may have started are stopped once, right after installing them.
+# nginx, tinyproxy and squid are started by the tests on their own ports; the system services that the
+# installation may have started are stopped once, right after installing them. winbind brings Samba's
+# ntlm_auth, through which Wine answers NTLM; its service is not needed.
 if [ ${#missing[@]} -gt 0 ]; then
-  for svc in nginx tinyproxy; do
+  for svc in nginx tinyproxy squid winbind; do
     if printf '%s\n' "${missing[@]}" | grep -q "^$svc"; then
       $SUDO service "$svc" stop >/dev/null 2>&1 || true
     fi

@@ -45,7 +45,27 @@ bool Readable(intptr_t s, int ms) {
 #endif
 }
 
+// Reads up to the end of a request head; "" when the peer closes first or the deadline passes.
+std::string ReadHead(intptr_t s, const std::atomic<bool>& stopping) {
+  std::string request;
+  char byte = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Byte by byte, so that nothing of a following request is taken with this one.
+  while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline && !stopping) {
+    if (!Readable(s, 50)) continue;
+    if (recv(N(s), &byte, 1, 0) <= 0) break;
+    request += byte;
+  }
+  return request;
+}
+
 }  // namespace
+
+std::string ScriptConnection::NextRequest() {
+  std::string request = ReadHead(socket_, stopping_);
+  if (!request.empty() && record_) record_(request);
+  return request;
+}
 
 bool ScriptConnection::Send(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -129,21 +149,13 @@ void ScriptServer::Run() {
     if (!Readable(listener_, 50)) continue;
     Native c = accept(N(listener_), nullptr, nullptr);
     if (c == static_cast<Native>(-1)) continue;
-    std::string request;
-    char buffer[4096];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-           !stopping_) {
-      if (!Readable(static_cast<intptr_t>(c), 50)) continue;
-      int n = static_cast<int>(recv(c, buffer, sizeof buffer, 0));
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    {
+    auto record = [this](const std::string& request) {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
-    }
-    ScriptConnection connection(static_cast<intptr_t>(c), request, index++, stopping_);
+    };
+    std::string request = ReadHead(static_cast<intptr_t>(c), stopping_);
+    record(request);
+    ScriptConnection connection(static_cast<intptr_t>(c), request, index++, stopping_, record);
     script_(connection);
     CloseSocket(static_cast<intptr_t>(c));
   }

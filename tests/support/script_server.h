@@ -14,12 +14,17 @@ namespace test {
 
 class ScriptConnection {
  public:
-  ScriptConnection(intptr_t socket, std::string request, int index, const std::atomic<bool>& stopping)
-      : socket_(socket), request_(std::move(request)), index_(index), stopping_(stopping) {}
+  using Recorder = std::function<void(const std::string&)>;
+  ScriptConnection(intptr_t socket, std::string request, int index, const std::atomic<bool>& stopping,
+                   Recorder record = nullptr)
+      : socket_(socket), request_(std::move(request)), index_(index), stopping_(stopping), record_(std::move(record)) {}
   const std::string& Request() const { return request_; }
   int Index() const { return index_; }  // 0 for the first connection
   // False once the client has gone.
   bool Send(std::string_view bytes);
+  // The head of the next request on this connection (kept alive), or "" when the client closed it or sent
+  // none within 10 s. The server's Requests() list it as well.
+  std::string NextRequest();
   // Holds the connection open until the client closes it or the server stops.
   void Stall();
   // The same, or until release is set; true only in that last case.
@@ -32,6 +37,7 @@ class ScriptConnection {
   std::string request_;
   int index_;
   const std::atomic<bool>& stopping_;
+  Recorder record_;
 };
 
 class ScriptServer {

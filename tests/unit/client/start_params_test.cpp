@@ -37,6 +37,13 @@ TEST(StartParams, SwitchesAndValues) {
   }
 }
 
+TEST(StartParams, RunTimeoutIsReadWhole) {
+  EXPECT_EQ(Read({"/TIMEOUT=600"}).RunTimeout, "600");
+  EXPECT_EQ(Read({"/timeout= 30 ", "/AUTO"}).RunTimeout, "30");
+  EXPECT_EQ(Read({"/TIME=5", "/TIMEOUTX=5"}).RunTimeout, "");
+  EXPECT_EQ(Read({}).RunTimeout, "");
+}
+
 TEST(StartParams, KeyAndVersionAreKept) {
   StartParams p = Read({"/key=abc", "/VER=2.2", "/AGE=Wage"});
   EXPECT_EQ(p.KeyParam, "abc");

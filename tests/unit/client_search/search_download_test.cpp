@@ -439,6 +439,18 @@ TEST_F(SearchDownloadTest, UnattendedExitCodesSayHowTheRunEnded) {
        {},
        ExitCode::BadCommandLine,
        {"Message: Program musí být spuštěn prostřednictvím programové aplikace Zorvo-Kelm !"}},
+      {"a time limit that is not a number of seconds",
+       "/AUTO /AGE=Mzdy /BLD=00000.00000.00000.00000 /timeout=0",
+       {},
+       ExitCode::BadCommandLine,
+       {"Message: Neplatná hodnota parametru /TIMEOUT= (počet sekund 1 až 86400) !"}},
+      {"an attachment count outside 0 to 9",
+       "/AUTO /AGE=Mzdy /BLD=00000.00000.00000.00000",
+       {{"upgkelmmzdy.ini", "[UPGRADE]\r\nUpgKelmmzdy02\r\n[UpgKelmmzdy02]\r\nBuild=1\r\nPocetPriloh=2000000000\r\n"}},
+       ExitCode::SomeFileFailed,
+       {"Chyba: Seznam aktualizací uvádí u balíčku \"UpgKelmmzdy02\" neplatný počet příloh (PocetPriloh = 2000000000), "
+        "povoleno je 0 až 9  ! Balíček byl vynechán.",
+        "Informace: Stažení souborů bylo dokončeno."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

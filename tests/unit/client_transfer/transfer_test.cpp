@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "platform/ui/control.h"
 #include "tests/support/loopback_servers.h"
 #include "tests/support/script_server.h"
@@ -655,6 +656,41 @@ TEST_F(TransferTest, ResumedFileThatFailsItsCheckIsDiscarded) {
 }
 
 // nginx and tinyproxy: an index and a 3 MB package, directly and through the proxy, and 404s.
+// A package that trickles in is cut off at the unattended run's end (/TIMEOUT=): the exit code says so,
+// no further file is begun, and the part stays for the next run to continue.
+TEST_F(TransferTest, UnattendedRunEndsAtItsTimeLimit) {
+  ScriptServer server([](ScriptConnection& c) {
+    const std::string path = PathOf(c.Request());
+    if (path == "/ftp/upgrade/upgkelmupdt.ini") {
+      c.Send(Response(200, "OK", "[UPGRADE]\r\n"));
+    } else if (path == "/ftp/upgrade/upgkelmwage.ini") {
+      c.Send(Response(200, "OK",
+                      "[UPGRADE]\r\nUpgKelmwage03\r\nUpgKelmwage02\r\n[UpgKelmwage03]\r\nBuild=1\r\n"
+                      "[UpgKelmwage02]\r\nBuild=1\r\n"));
+    } else if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nETag: \"e\"\r\n\r\n")) {
+      for (int i = 0; i < 1000 && c.Send("x"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  ASSERT_TRUE(platform::WriteWholeFile(setDir_ + "ZorvoWebUpdate.ini", "[WebUpdate]\r\nRootUrl=http://127.0.0.1:" +
+                                                                        std::to_string(server.Port()) + "/\r\n"));
+  form_->ModuleCode = "wage";
+  form_->InstalledBuild = "00000.00000.00000.00000";
+  form_->RunTimeoutParam = "1";
+  EXPECT_EQ(form_->RunUnattended(), ExitCode::RunTimedOut);
+
+  const std::vector<std::string> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const std::string package = PathOf(requests[2]).substr(std::string("/ftp/upgrade/").size());
+  const std::string log = platform::AnsiToUtf8(Read(setDir_ + "ZorvoWebUpdate.log"));
+  EXPECT_NE(log.find("Chyba: " + kFetchError + "\"" + package + "\"  ! Vypršel časový limit celého běhu (/TIMEOUT=)."),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Unattended: exit code 7 (time limit reached)"), std::string::npos);
+  EXPECT_EQ(log.find("Stažení souborů bylo dokončeno."), std::string::npos);
+  const std::string folder = package.substr(0, package.size() - 4);
+  EXPECT_TRUE(platform::FileExists(root_ + "Upgrade\\" + folder + "\\" + package + ".part"));
+}
+
 class TransferRealServers : public TransferTest {
  protected:
   void SetUp() override {

@@ -71,9 +71,9 @@ TEST(ProxyAuthentication, RetriedOnceWithBasicCredentials) {
   EXPECT_NE(net::messages::ProxyWantsCredentials(proxyName, "x").find(proxyName), std::string::npos);
 }
 
-TEST(ProxyAuthentication, NoRetryWithoutABasicChallengeOrWithoutAProxy) {
+TEST(ProxyAuthentication, NoRetryWithoutAnAnswerableChallengeOrWithoutAProxy) {
   ScriptServer server([](ScriptConnection& c) {
-    c.Send("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Negotiate\r\nContent-Length: 0\r\n\r\n");
+    c.Send("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Digest realm=\"x\"\r\nContent-Length: 0\r\n\r\n");
   });
   HttpClient viaProxy = ThroughProxy(server, "jan", "x");
   net::StringSink sink;

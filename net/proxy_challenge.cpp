@@ -1,0 +1,70 @@
+#include "net/proxy_challenge.h"
+
+#include "platform/text.h"
+
+namespace net {
+namespace {
+
+// The parts of a header value between commas outside quotes: a proxy may offer several schemes in one
+// header ("Negotiate, NTLM"), and a Basic realm may hold a comma.
+std::vector<std::string> Parts(const std::string& value) {
+  std::vector<std::string> parts;
+  std::string current;
+  bool quoted = false;
+  for (char c : value) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      parts.push_back(platform::Trim(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  parts.push_back(platform::Trim(current));
+  return parts;
+}
+
+// The rest after the scheme's name when the part begins with it as a whole word; false otherwise.
+bool AfterScheme(const std::string& part, const std::string& name, std::string& rest) {
+  if (part.size() < name.size() || !platform::SameTextAscii(part.substr(0, name.size()), name)) return false;
+  if (part.size() > name.size() && part[name.size()] != ' ' && part[name.size()] != '\t') return false;
+  rest = platform::Trim(part.substr(name.size()));
+  return true;
+}
+
+}  // namespace
+
+const char* SchemeName(ProxyScheme scheme) {
+  switch (scheme) {
+    case ProxyScheme::Basic: return "Basic";
+    case ProxyScheme::Ntlm: return "NTLM";
+    case ProxyScheme::Negotiate: return "Negotiate";
+    default: return "";
+  }
+}
+
+bool Offers(const std::vector<std::string>& challenges, ProxyScheme scheme) {
+  std::string rest;
+  for (const std::string& value : challenges)
+    for (const std::string& part : Parts(value))
+      if (scheme != ProxyScheme::None && AfterScheme(part, SchemeName(scheme), rest)) return true;
+  return false;
+}
+
+ProxyScheme ChooseProxyScheme(const std::vector<std::string>& challenges, bool haveUserName) {
+  for (ProxyScheme logon : {ProxyScheme::Negotiate, ProxyScheme::Ntlm})
+    if (Offers(challenges, logon)) return logon;
+  return haveUserName && Offers(challenges, ProxyScheme::Basic) ? ProxyScheme::Basic : ProxyScheme::None;
+}
+
+std::string ChallengeToken(const std::vector<std::string>& challenges, ProxyScheme scheme) {
+  std::string rest;
+  for (const std::string& value : challenges)
+    for (const std::string& part : Parts(value))
+      if (AfterScheme(part, SchemeName(scheme), rest) && !rest.empty() && rest.find('=') != 0 &&
+          rest.find(' ') == std::string::npos)
+        return rest;
+  return "";
+}
+
+}  // namespace net
