@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/index_file.h"
+#include "client/publisher_check.h"
 #include "client/texts.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -20,7 +21,9 @@ ExpectedFile ExpectedFileOf(const IndexFile& index, const std::string& package, 
   return expected;
 }
 
-std::string FileMismatch(const ExpectedFile& expected, const std::string& path) {
+namespace {
+
+std::string IndexMismatch(const ExpectedFile& expected, const std::string& path) {
   if (!expected.hasSize && !expected.hasHash) return std::string();
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read)) return file.LastError().text;
@@ -39,6 +42,14 @@ std::string FileMismatch(const ExpectedFile& expected, const std::string& path) 
   }
   if (platform::crypto::HexLower(hash.Finish()) != platform::LowerAscii(expected.sha256)) return texts::kHashMismatch;
   return std::string();
+}
+
+}  // namespace
+
+std::string FileMismatch(const ExpectedFile& expected, const std::string& path) {
+  const std::string mismatch = IndexMismatch(expected, path);
+  if (!mismatch.empty() || expected.publisher.empty()) return mismatch;
+  return PublisherMismatch(expected.publisher, path);
 }
 
 }  // namespace client

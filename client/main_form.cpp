@@ -125,7 +125,7 @@ void TMainForm::FormCreate() {
   UpgradeDir = ProgramDir + pkgstatus::kUpgradeFromProgramDir;
 
   // Handlers of the other files are connected here:
-  //   btnStop.OnClick and the HTTP events (main_form_transfer.cpp),
+  //   btnStop.OnClick and the transfer unit with its progress (main_form_transfer.cpp),
   //   btnVyhledat.OnClick (main_form_search.cpp), bnDownload.OnClick (main_form_download.cpp).
   ConnectTransfer();
   btnVyhledat.OnClick = [this] { btnVyhledatClick(); };

@@ -5,14 +5,14 @@
 // Where its members live:
 //   main_form.cpp           controls, FormCreate, FormShow, FormActivate, FormClose, FormDestroy,
 //                           AppMessageHook (start-up and tear-down)
-//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin, HTTPWork,
-//                           HTTPWorkEnd, LogDebugLogItem (settings file and HTTP transfer)
+//   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin,
+//                           HTTPWork, HTTPWorkEnd, LogDebugLogItem (settings file and what a transfer shows)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
 //   main_form_signature.cpp IndexSignatureValid (the signed server index)
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
-// Each of those files connects its own handlers (buttons, HTTP events) in FormCreate, at the place
+// Each of those files connects its own handlers (buttons, the transfer unit) in FormCreate, at the place
 // marked there.
 #include <memory>
 #include <string>
@@ -85,6 +85,9 @@ class TMainForm : public platform::ui::Window {
   bool UseSystemProxy = false;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
+  // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
+  // (a setting); empty: programs are not checked.
+  std::string Publisher;
   std::vector<std::pair<std::string, std::shared_ptr<IndexFile>>> IndexCache;
   std::vector<std::string> TransferLog;
   // Every file comes through it; the window shows what it reports (its limits may be set before a fetch).
@@ -149,7 +152,7 @@ class TMainForm : public platform::ui::Window {
 
  private:
   void Layout();
-  // Settings defaults and the stop button's and HTTP client's handlers (main_form_transfer.cpp).
+  // Settings defaults, the stop button's handler and the transfer unit (main_form_transfer.cpp).
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();

@@ -115,7 +115,9 @@ TMainForm::DownloadOutcome TMainForm::RunDownload(const std::vector<std::string>
       return FetchFile(fileName, folder, &expected);
     };
     countFile();
-    bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), package.files[0]);
+    ExpectedFile program = package.files[0];
+    program.publisher = Publisher;
+    bool allFetched = fetch(pkgstatus::PackageProgramName(package.name), program);
     for (int n = 1; n <= package.attachments; ++n) {
       countFile();
       if (StopRequested) break;

@@ -42,10 +42,12 @@ constexpr const char* kKeptProxyKeys[] = {settings_keys::kUseSystemKey, settings
 //   RootUrl  = http://update.zorvo.cz/
 //   Password = z   (the one-character text offered when the server asks for Basic authentication)
 //   PublicKey =    (empty: index files are not verified; else the base64 public key that signs them)
+//   Publisher =    (empty: package programs are not checked; else their Authenticode signer, a name or thumbprint)
 constexpr char kWebUpdateSection[] = "WebUpdate";
 constexpr char kRootUrlKey[] = "RootUrl";
 constexpr char kPasswordKey[] = "Password";
 constexpr char kPublicKeyKey[] = "PublicKey";
+constexpr char kPublisherKey[] = "Publisher";
 constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
 constexpr char kDefaultPassword[] = "z";
 
@@ -111,6 +113,7 @@ bool TMainForm::SaveLoadParams(char mode) {
     RootUrl = root;
     HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
     PublicKey = platform::Trim(ini.ReadString(kWebUpdateSection, kPublicKeyKey, ""));
+    Publisher = platform::Trim(ini.ReadString(kWebUpdateSection, kPublisherKey, ""));
     UseSystemProxy = ini.ReadInteger(kProxySection, settings_keys::kUseSystemKey, 0) == 1;
     HTTP.settings.proxyUserName = platform::Trim(ini.ReadString(kProxySection, settings_keys::kUserKey, ""));
     HTTP.settings.proxyPassword.clear();

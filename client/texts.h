@@ -73,6 +73,14 @@ inline constexpr char kBadAttachmentCountPrefix[] = "Seznam aktualizací uvádí
 inline constexpr char kBadAttachmentCountMiddle[] = " neplatný počet příloh (PocetPriloh = ";
 inline constexpr char kBadAttachmentCountSuffix[] = "), povoleno je 0 až 9  !\rBalíček byl vynechán.";
 inline constexpr char kHashMismatch[] = "Kontrolní součet SHA-256 nesouhlasí se seznamem aktualizací.";
+// A package program without the signature that the Publisher setting asks for (the reason after the
+// file check's text); quoted names follow a prefix, the system's text follows the others.
+inline constexpr char kUnsignedProgramPrefix[] = "Program není digitálně podepsán, nastavení Publisher požaduje podpis vydavatele ";
+inline constexpr char kOtherPublisherPrefix[] = "Program podepsal jiný vydavatel: ";
+inline constexpr char kOtherPublisherMiddle[] = ", nastavení Publisher požaduje ";
+inline constexpr char kBrokenSignature[] = "Digitální podpis programu je porušen, program byl po podpisu změněn: ";
+inline constexpr char kUntrustedSignature[] = "Digitální podpis programu nevede k důvěryhodné certifikační autoritě: ";
+inline constexpr char kSignatureUnavailable[] = "Digitální podpis programu nelze v tomto systému ověřit.";
 inline constexpr char kFileHashMissingPrefix[] = "Seznam aktualizací neuvádí kontrolní součet souboru ";
 inline constexpr char kFileHashMissingSuffix[] = "  !\rSoubor nebyl stažen.";
 inline constexpr char kSignatureMissingPrefix[] = "Seznam aktualizací ";

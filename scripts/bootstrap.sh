@@ -16,7 +16,7 @@ packages=(
   squid winbind
   clang libclang-rt-14-dev libfuzzer-14-dev
   libssl-dev zlib1g-dev libdeflate-dev libarchive-tools 7zip
-  locales procps psmisc ccache
+  locales procps psmisc ccache osslsigncode
 )
 
 SUDO=""

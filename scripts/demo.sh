@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: the road of one update, end to end, through the real programs under Wine.
-# Builds both programs, publishes a sample update root with the packaging tool, serves it with nginx on
-# loopback, lays out a suite installation in C:\Program Files\Zorvo\Kelm\ of the Wine prefix, starts
+# Builds both programs, publishes a sample update root with the packaging tool (every package program
+# signed with a code-signing certificate made for the run, whose authority joins the prefix's trusted
+# roots), serves it with nginx on loopback, lays out a suite installation in
+# C:\Program Files\Zorvo\Kelm\ of the Wine prefix with Publisher= set to that signer, starts
 # ZorvoWebUpdate.exe /AGE=Wage /BLD=... from its Prg\ folder, searches, downloads, runs each downloaded
 # package installer, searches again, and prints what was installed and the installation logs.
 # With a display the person clicks through it; without one the GUI driver clicks. A transcript and a
@@ -48,7 +50,7 @@ run_tree=build/win64
 if [ "${ZORVO_WINE32:-0}" = 1 ]; then run_tree=build/win32; fi
 
 rm -rf "$out" && mkdir -p "$out"
-scripts/web-root.sh start "$server"
+scripts/web-root.sh start "$server" --signer
 . "$server/server.txt"
 echo "nginx serves $www on http://127.0.0.1:$port/"
 
@@ -57,6 +59,9 @@ bin="$root/$run_tree"
 args=(--client "$(win "$bin/client/ZorvoWebUpdate.exe")" --installer "$(win "$bin/installer/UpgradeSetup.exe")"
       --pkgtool "$(win "$bin/tools/pkgtool/pkgtool.exe")" --www "$(win "$www")" --url "http://127.0.0.1:$port/"
       --suite 'C:\Program Files\Zorvo\Kelm' --work "$(win "$work")" --shots "$(win "$out")")
+# Every package program signed with a code-signing certificate made for this run; the client requires it.
+args+=(--sign-command "bash $root/scripts/sign-file.sh $signer_pem $signer_key {file}" --publisher "$publisher"
+       --trust-root "$(win "$ca_der")")
 [ "$interactive" = 1 ] && args+=(--interactive)
 
 # Wine programs write to files, never to a pipe someone waits on; the transcript is followed live.

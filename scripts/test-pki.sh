@@ -15,10 +15,11 @@ pki_make_ca() {
     chmod -R a+rX "$pki"
 }
 
-# pki_make_cert <folder> <name> <ca name> <subjectAltName value> <start> <end> (YYYYMMDDHHMMSSZ): a
-# server certificate <name>.pem with its key <name>.key.
-pki_make_cert() {
-  local pki=$1 name=$2 ca=$3 names=$4 start=$5 end=$6
+# pki_issue <folder> <name> <ca name> <common name> <extension lines> <openssl ca validity options...>: a
+# certificate <name>.pem with its key <name>.key, issued by the authority with those extensions.
+pki_issue() {
+  local pki=$1 name=$2 ca=$3 subject=$4 extensions=$5
+  shift 5
   mkdir -p "$pki/db-$name"
   : > "$pki/db-$name/index.txt"
   openssl rand -hex 8 > "$pki/db-$name/serial"
@@ -32,18 +33,33 @@ serial = $pki/db-$name/serial
 default_md = sha256
 policy = any
 copy_extensions = none
-x509_extensions = server
+x509_extensions = issued
+unique_subject = no
 [any]
 commonName = supplied
-[server]
-basicConstraints = CA:FALSE
-keyUsage = critical, digitalSignature, keyEncipherment
-extendedKeyUsage = serverAuth
-subjectAltName = $names
+[issued]
+$extensions
 CNF
-  openssl req -newkey rsa:2048 -nodes -keyout "$pki/$name.key" -out "$pki/$name.csr" -subj "/CN=$name" \
+  openssl req -utf8 -newkey rsa:2048 -nodes -keyout "$pki/$name.key" -out "$pki/$name.csr" -subj "/CN=$subject" \
     2>>"$pki/log" &&
     openssl ca -batch -config "$pki/$name.cnf" -cert "$pki/$ca.pem" -keyfile "$pki/$ca.key" -in "$pki/$name.csr" \
-      -out "$pki/$name.pem" -startdate "$start" -enddate "$end" -notext >/dev/null 2>>"$pki/log" &&
+      -out "$pki/$name.pem" "$@" -notext -utf8 >/dev/null 2>>"$pki/log" &&
     chmod -R a+rX "$pki"
+}
+
+# pki_make_cert <folder> <name> <ca name> <subjectAltName value> <start> <end> (YYYYMMDDHHMMSSZ): a
+# server certificate <name>.pem with its key <name>.key.
+pki_make_cert() {
+  pki_issue "$1" "$2" "$3" "$2" "basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = $4" -startdate "$5" -enddate "$6"
+}
+
+# pki_make_signer <folder> <name> <ca name> <common name>: a code-signing certificate <name>.pem with its
+# key <name>.key, valid from yesterday for ten years, whose subject Windows shows as <common name>.
+pki_make_signer() {
+  pki_issue "$1" "$2" "$3" "$4" "basicConstraints = CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = codeSigning" -startdate "$(date -u -d yesterday +%Y%m%d%H%M%SZ)" -days 3650
 }

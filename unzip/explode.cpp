@@ -39,44 +39,40 @@ struct ConstantLists {
 const ConstantLists kLists;
 
 struct Trees {
-  HuffmanEntry* literals = nullptr;
-  HuffmanEntry* lengths = nullptr;
-  HuffmanEntry* distances = nullptr;
-  ~Trees() {
-    FreeHuffmanTable(literals);
-    FreeHuffmanTable(lengths);
-    FreeHuffmanTable(distances);
-  }
+  HuffmanTable literals;
+  HuffmanTable lengths;
+  HuffmanTable distances;
 };
 
 // The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
 inline const HuffmanEntry* DecodeComplemented(Extractor& x, const HuffmanEntry* table, unsigned bits) {
   x.NeedBits(bits);
-  const HuffmanEntry* e = table + (~x.BitBuf & MaskBits[bits]);
+  const HuffmanEntry* e = table + (~x.BitBuf() & MaskBits[bits]);
   while (e->Op > kOpLiteral) {
     if (e->Op == kOpInvalid) return nullptr;
     x.DumpBits(e->Bits);
     unsigned subBits = e->Op - 16u;
     x.NeedBits(subBits);
-    e = e->Next + (~x.BitBuf & MaskBits[subBits]);
+    e = e->Next + (~x.BitBuf() & MaskBits[subBits]);
   }
   x.DumpBits(e->Bits);
   return e;
 }
 
 // Reads a tree description and builds its table. Returns 0, or 4 for a bad description or tree.
-ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, HuffmanEntry** table, int32_t* lookupBits) {
+ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, unsigned lookupBits,
+                    HuffmanTable& table) {
   uint16_t lengths[kLiteralSymbols];
   if (ReadTreeLengths(x, lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
-  // An incomplete tree is built (and must be freed) but cannot be used.
-  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, table, lookupBits);
+  // An incomplete tree cannot be used.
+  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, lookupBits, table);
   return r == TableBuild::Complete ? unzip_Ok : unzip_ZipFileError;
 }
 
 // Copies a match in chunks that end at the window's end. Before the first flush, the part that lies
 // before the first output byte is zeros. Returns false when a flush fails.
 bool CopyMatch(Extractor& x, unsigned length, unsigned source, unsigned& w, bool& nothingFlushed) {
-  uint8_t* const win = x.Window;
+  uint8_t* const win = x.Window();
   while (length > 0) {
     source &= kWindowSize - 1;
     unsigned chunk = kWindowSize - (source > w ? source : w);
@@ -127,16 +123,15 @@ inline const HuffmanEntry* FastDecode(const HuffmanEntry* table, unsigned bits, 
 template <bool kLiteralTree, unsigned kLowDistanceBits>
 bool FastSymbols(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                  unsigned bd, unsigned& w, bool& nothingFlushed, int32_t& remaining) {
-  const uint8_t* const start = x.InBuf + x.InPos;
-  // As an index: near the start of a short input the limit lies before the buffer.
-  const std::ptrdiff_t inLimit = x.InLast + 1 - kFastInputMargin;
+  const Extractor::InputRange input = x.TakeInput();
+  const uint8_t* const start = input.next;
   const uint8_t* in = start;
-  uint64_t bitbuf = x.BitBuf;
-  unsigned bitcount = x.BitCount;
-  uint8_t* const win = x.Window;
+  uint64_t bitbuf = input.bitBuf;
+  unsigned bitcount = input.bitCount;
+  uint8_t* const win = x.Window();
   bool ok = true;
 
-  while (in - x.InBuf <= inLimit && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
+  while (input.end - in >= kFastInputMargin && w <= kWindowSize - kFastOutputMargin && remaining > 0) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
@@ -200,20 +195,18 @@ bool FastSymbols(Extractor& x, const HuffmanEntry* tl, unsigned bl, const Huffma
 template <bool kLiteralTree, unsigned kLowDistanceBits>
 ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const HuffmanEntry* tb, unsigned bb, const HuffmanEntry* td,
                     unsigned bd) {
-  x.BitBuf = 0;  // the descriptions were whole bytes; the coded data starts at the next one
-  x.BitCount = 0;
-  uint8_t* const win = x.Window;
+  uint8_t* const win = x.Window();
   unsigned w = 0;
   bool nothingFlushed = true;
-  int32_t remaining = x.UncompressedSize;
+  int32_t remaining = x.UncompressedSize();
 
-  while (remaining > 0 && !x.Abort && !x.EndOfInput) {
+  while (remaining > 0 && !x.Aborted() && !x.EndOfInput()) {
     if (!FastSymbols<kLiteralTree, kLowDistanceBits>(x, tl, bl, tb, bb, td, bd, w, nothingFlushed, remaining))
       return unzip_ZipFileError;
     if (remaining <= 0) break;
 
     x.NeedBits(1);
-    if (x.BitBuf & 1) {
+    if (x.BitBuf() & 1) {
       x.DumpBits(1);
       --remaining;
       uint8_t literal;
@@ -223,7 +216,7 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
         literal = static_cast<uint8_t>(e->Value);
       } else {
         x.NeedBits(8);
-        literal = static_cast<uint8_t>(x.BitBuf);
+        literal = static_cast<uint8_t>(x.BitBuf());
         x.DumpBits(8);
       }
       win[w++] = literal;
@@ -236,7 +229,7 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
     }
     x.DumpBits(1);
     x.NeedBits(kLowDistanceBits);
-    unsigned low = x.BitBuf & MaskBits[kLowDistanceBits];
+    unsigned low = x.BitBuf() & MaskBits[kLowDistanceBits];
     x.DumpBits(kLowDistanceBits);
     const HuffmanEntry* e = DecodeComplemented(x, td, bd);
     if (!e) return unzip_ZipFileError;
@@ -246,15 +239,15 @@ ResultCode ExplodeLoop(Extractor& x, const HuffmanEntry* tl, unsigned bl, const 
     unsigned length = e->Value;
     if (e->Op != 0) {
       x.NeedBits(8);
-      length += x.BitBuf & 0xFF;
+      length += x.BitBuf() & 0xFF;
       x.DumpBits(8);
     }
     remaining -= static_cast<int32_t>(length);
     if (!CopyMatch(x, length, source, w, nothingFlushed)) return unzip_WriteError;
   }
-  if (x.Abort) return unzip_UserAbort;
+  if (x.Aborted()) return unzip_UserAbort;
   if (!x.FlushWindow(w)) return unzip_WriteError;
-  return x.EndOfInput ? unzip_ReadError : unzip_Ok;
+  return x.EndOfInput() ? unzip_ReadError : unzip_Ok;
 }
 
 }  // namespace
@@ -291,27 +284,26 @@ ResultCode ExplodeNoLit4(Extractor& x, const HuffmanEntry* tb, const HuffmanEntr
 }
 
 ResultCode Explode(Extractor& x) {
-  x.InPos = 0;
-  x.InLast = -1;
-  const bool dictionary8k = x.Flags & kFlagDictionary8k;
+  const bool dictionary8k = x.Flags() & kFlagDictionary8k;
   const uint16_t* distanceBases = dictionary8k ? kLists.distanceBases8k : kLists.distanceBases4k;
-  int32_t bl = 9, bb = 7, bd = x.CompressedSize > kLargeEntry ? 8 : 7;
+  const unsigned distanceBits = x.CompressedSize() > kLargeEntry ? 8 : 7;
   Trees t;
 
-  if (x.Flags & kFlagLiteralTree) {
-    if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, &t.literals, &bl) != 0 ||
-        ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, &t.lengths, &bb) != 0 ||
-        ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+  if (x.Flags() & kFlagLiteralTree) {
+    if (ReadTree(x, kLiteralSymbols, kLiteralSymbols, nullptr, 9, t.literals) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, kLists.lengthBases3, 7, t.lengths) != 0 ||
+        ReadTree(x, kTreeSymbols, 0, distanceBases, distanceBits, t.distances) != 0)
       return unzip_ZipFileError;
-    const auto ubl = static_cast<unsigned>(bl), ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-    return dictionary8k ? ExplodeLit8(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd)
-                        : ExplodeLit4(x, t.literals, t.lengths, t.distances, ubl, ubb, ubd);
+    const unsigned bl = t.literals.LookupBits(), bb = t.lengths.LookupBits(), bd = t.distances.LookupBits();
+    return dictionary8k ? ExplodeLit8(x, t.literals.Root(), t.lengths.Root(), t.distances.Root(), bl, bb, bd)
+                        : ExplodeLit4(x, t.literals.Root(), t.lengths.Root(), t.distances.Root(), bl, bb, bd);
   }
-  if (ReadTree(x, kTreeSymbols, 0, kLists.lengthBases2, &t.lengths, &bb) != 0 ||
-      ReadTree(x, kTreeSymbols, 0, distanceBases, &t.distances, &bd) != 0)
+  if (ReadTree(x, kTreeSymbols, 0, kLists.lengthBases2, 7, t.lengths) != 0 ||
+      ReadTree(x, kTreeSymbols, 0, distanceBases, distanceBits, t.distances) != 0)
     return unzip_ZipFileError;
-  const auto ubb = static_cast<unsigned>(bb), ubd = static_cast<unsigned>(bd);
-  return dictionary8k ? ExplodeNoLit8(x, t.lengths, t.distances, ubb, ubd) : ExplodeNoLit4(x, t.lengths, t.distances, ubb, ubd);
+  const unsigned bb = t.lengths.LookupBits(), bd = t.distances.LookupBits();
+  return dictionary8k ? ExplodeNoLit8(x, t.lengths.Root(), t.distances.Root(), bb, bd)
+                      : ExplodeNoLit4(x, t.lengths.Root(), t.distances.Root(), bb, bd);
 }
 
 }  // namespace unzip

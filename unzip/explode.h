@@ -13,7 +13,7 @@ namespace unzip {
 ResultCode ReadTreeLengths(Extractor& x, uint16_t* lengths, uint16_t n);
 
 // The decoding loops: with a literal tree (Lit) or plain literal bytes (NoLit), for the 8192-byte (8) or
-// 4096-byte (4) dictionary. Tables and their lookup bits as BuildHuffmanTable returned them.
+// 4096-byte (4) dictionary. Tables and their lookup bits as BuildHuffmanTable built them.
 ResultCode ExplodeLit8(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,
                     unsigned bd);
 ResultCode ExplodeLit4(Extractor& x, const HuffmanEntry* tl, const HuffmanEntry* tb, const HuffmanEntry* td, unsigned bl, unsigned bb,

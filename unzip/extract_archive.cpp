@@ -1,5 +1,6 @@
 #include "unzip/extract_archive.h"
 
+#include "platform/text.h"
 #include "unzip/folder_cache.h"
 #include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
@@ -25,6 +26,8 @@ void ExtractArchive(Extractor& engine, ListedArchive& archive, const std::string
                     const EntryFailureObserver& onFailure, OutputJournal* journal) {
   // Relative paths are taken against the current folder as it is now, whatever the run does to it.
   const std::string folder = targetFolder.empty() ? targetFolder : Anchored(targetFolder);
+  // Measured once: an entry's target is as long as this and the entry's stored name together.
+  const size_t folderBytes = platform::Utf8ToAnsi(folder).size();
   if (journal) journal->WillCreate(targetFolder);
   FolderCache folders;
   folders.Force(folder);
@@ -49,7 +52,8 @@ void ExtractArchive(Extractor& engine, ListedArchive& archive, const std::string
       if (isFolder)
         folders.Force(target);
       else
-        code = engine.ExtractEntry(archive.Source(), target, 0, entry.HeaderOffset, {}, 0, journal);
+        code = engine.ExtractEntry(archive.Source(), target, folderBytes + entry.NameBytes, 0, entry.HeaderOffset,
+                                   journal);
     }
     if (code == unzip_Ok) continue;
 

@@ -1,12 +1,13 @@
 #pragma once
 // The ZIP engine's extraction object: all an extraction needs (input buffer and bit reader, output
-// window, read-ahead, decoder tables) and the primitives every decoder uses. One extraction runs on an
-// object at a time; a call that re-enters it from a pumped message gets unzip_InUse.
+// window, read-ahead, decoder tables), its state private, and the primitives every decoder uses. One
+// extraction runs on an object at a time; a call that re-enters it from a pumped message gets unzip_InUse.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "unzip/byte_streams.h"
+#include "unzip/decoder_storage.h"
 #include "unzip/engine_callbacks.h"
 #include "unzip/folder_cache.h"
 #include "unzip/output_journal.h"
@@ -23,19 +24,6 @@ constexpr int32_t kStreamingPlaceholder = 2147483547;
 
 extern const uint16_t MaskBits[17];
 
-// Tables and caches a decoder keeps from one entry to the next; their type is the decoder's own.
-class DecoderStorage {
- public:
-  template <class T>
-  T& Get() {
-    if (!storage_) storage_ = std::shared_ptr<void>(new T());
-    return *static_cast<T*>(storage_.get());
-  }
-
- private:
-  std::shared_ptr<void> storage_;
-};
-
 class Extractor {
  public:
   explicit Extractor(EngineCallbacks callbacks = {});
@@ -51,10 +39,11 @@ class Extractor {
   ResultCode ExtractEntry(const std::string& archivePath, const std::string& targetPath, uint16_t attributes,
                           int32_t headerOffset, ProgressReceiver notifyWindow = {}, int16_t notifyCommand = 0,
                           OutputJournal* journal = nullptr);
-  // The same for an archive that is open already (kept open by the caller across entries).
-  ResultCode ExtractEntry(ByteSource& archive, const std::string& targetPath, uint16_t attributes,
-                          int32_t headerOffset, ProgressReceiver notifyWindow = {}, int16_t notifyCommand = 0,
-                          OutputJournal* journal = nullptr);
+  // The same for an archive that is open already (kept open by the caller across entries), with the
+  // target's length in the code page's bytes known to the caller (the archive driver has the entry
+  // name's from the directory), so that the path is not converted to measure it.
+  ResultCode ExtractEntry(ByteSource& archive, const std::string& targetPath, size_t targetBytes, uint16_t attributes,
+                          int32_t headerOffset, OutputJournal* journal = nullptr);
   // Decodes the entry whose local header starts at headerOffset of the archive bytes into the sink,
   // with the same checks, codes, progress and pumping as ExtractEntry; the sink holds the entry's bytes
   // even when the CRC does not match (the result then says so).
@@ -66,94 +55,124 @@ class Extractor {
   // and the current folder stays put. Null ends the run.
   void UseFolderCache(FolderCache* folders) { folders_ = folders; }
   FolderCache* FolderCacheInUse() const { return folders_; }
+  // Whether an extraction runs on this object (or one left by a thrown handler has not gone stale).
+  bool InUse() const { return inUse_; }
 
-  // The primitives of the decoders.
+  // What the decoders see of the entry being decoded. The input, the bit buffer and the flags are reset
+  // once per entry, before its decoder starts.
+  int32_t CompressedSize() const { return compressedSize_; }
+  int32_t UncompressedSize() const { return uncompressedSize_; }
+  uint16_t Flags() const { return flags_; }
+  bool Aborted() const { return abort_; }
+  bool EndOfInput() const { return endOfInput_; }
+  // kWindowSize (+ kWindowSlack) bytes, zero-filled at the start of each entry; null between calls.
+  uint8_t* Window() const { return window_; }
+
+  // Input: kInBufSize-byte refills (pumping and reporting progress at each), read bit by bit.
   void FillInputBuffer();
-  // FillInputBuffer reads ahead of the archive position; whoever moves the archive (a seek) discards
-  // what was read ahead. InBuf keeps its bytes.
-  void DiscardReadAhead();
-  // The archive's next bytes for a decoder that takes them whole (stored entries): what was read ahead
-  // first. Bytes read, or -1 when nothing could be.
-  long long ReadArchive(uint8_t* into, size_t count);
-  void PumpMessages();
-  void ReportProgress();
-  void UpdateCrc32(const uint8_t* bytes, uint32_t n);
-  // Writes Window[0 .. n-1] to the target and folds the bytes into Crc; false unless all were written.
-  bool FlushWindow(uint32_t n);
-
   uint8_t ReadByte() {
-    if (InPos > InLast) FillInputBuffer();
-    return InBuf[InPos++];
+    if (inPos_ > inLast_) FillInputBuffer();
+    return inBuf_[inPos_++];
   }
   // Makes at least n (at most 16) bits available in BitBuf.
   void NeedBits(unsigned n) {
-    while (BitCount < n) {
-      if (InPos > InLast) FillInputBuffer();
-      BitBuf |= uint32_t{InBuf[InPos++]} << BitCount;
-      BitCount = static_cast<uint8_t>(BitCount + 8);
+    while (bitCount_ < n) {
+      if (inPos_ > inLast_) FillInputBuffer();
+      bitBuf_ |= uint32_t{inBuf_[inPos_++]} << bitCount_;
+      bitCount_ = static_cast<uint8_t>(bitCount_ + 8);
     }
   }
   void DumpBits(unsigned n) {
-    BitBuf >>= n;
-    BitCount = static_cast<uint8_t>(BitCount - n);
+    bitBuf_ >>= n;
+    bitCount_ = static_cast<uint8_t>(bitCount_ - n);
   }
-  // Empties the input buffer and the bit buffer, as every decoder does before its first read.
-  void ResetInput() {
-    InPos = 0;
-    InLast = -1;
-    WindowPos = 0;
-    BitBuf = 0;
-    BitCount = 0;
+  uint32_t BitBuf() const { return bitBuf_; }  // bit 0 is the next bit of the stream
+  unsigned BitCount() const { return bitCount_; }
+  // Whole bytes straight from the input into `into` (the bit buffer empty), at most max: what the last
+  // refill has left, after a refill when it has nothing left. A refill that sets a flag still delivers
+  // the byte being read, as a byte-wise read would. Returns the count.
+  unsigned CopyInput(uint8_t* into, unsigned max);
+
+  // The fast loops' hold on the input: the refill's unread bytes and the bit buffer. They hand back
+  // where they stopped and the bits still buffered (never more than they took from the bytes).
+  struct InputRange {
+    const uint8_t* next;
+    const uint8_t* end;
+    uint32_t bitBuf;
+    unsigned bitCount;
+  };
+  InputRange TakeInput() const { return {inBuf_ + inPos_, inBuf_ + inLast_ + 1, bitBuf_, bitCount_}; }
+  void ReturnInput(const uint8_t* next, uint32_t bitBuf, unsigned bitCount) {
+    inPos_ = static_cast<int16_t>(next - inBuf_);
+    bitBuf_ = bitBuf;
+    bitCount_ = static_cast<uint8_t>(bitCount);
   }
 
-  // The kInBufSize bytes of the last refill: read in place in the read-ahead, or kept in OwnInBuf
-  // (before the first refill of an entry, at the archive's tail) with the same bytes a buffer of its own
-  // would hold.
-  uint8_t* InBuf;
-  int16_t InPos = 0;
-  int32_t InLast = -1;  // -1: empty, the next read refills
-  ProgressReceiver NotifyWindow;
-  int16_t NotifyCommand = 0;
-  uint16_t WindowPos = 0;
-  uint32_t BitBuf = 0;  // bit 0 is the next bit of the stream
-  uint8_t BitCount = 0;
-  ByteSource* ArchiveFile = nullptr;
-  ByteSink* TargetFile = nullptr;
-  int32_t CompressedSize = 0;
-  int32_t BytesRead = 0;
-  int32_t UncompressedSize = 0;
-  int16_t LastPercent = 0;
-  uint32_t Crc = 0;
-  uint16_t Flags = 0;
-  bool Abort = false;
-  bool EndOfInput = false;
-  uint8_t* Window = nullptr;  // kWindowSize (+ kWindowSlack) bytes, zero-filled at the start of each entry
-  bool InUse = false;
-  uint32_t LastPumpTick = 0;
-
-  DecoderStorage InflateStorage;
-  DecoderStorage UnshrinkStorage;
+  // For a decoder that takes the archive's bytes whole (stored entries): the next bytes, what was read
+  // ahead first; bytes read, or -1 when nothing could be. CountStored adds what it consumed to the
+  // progress count.
+  long long ReadArchive(uint8_t* into, size_t count);
+  int32_t BytesRead() const { return bytesRead_; }
+  void CountStored(int32_t n) { bytesRead_ += n; }
+  void PumpMessages();
+  void ReportProgress();
+  // Writes bytes[0 .. n-1] to the target and folds them into the CRC; false unless all were written.
+  bool Flush(const uint8_t* bytes, uint32_t n);
+  bool FlushWindow(uint32_t n) { return Flush(window_, n); }
 
  private:
   struct LocalHeader;
   struct Buffers;
+  friend class ExtractorTestAccess;
 
   // The guard and the window of one call; false when another extraction runs on this object.
   bool Enter();
   ResultCode Leave(ResultCode result);
-  ResultCode ExtractOpened(ByteSource& archive, const std::string& targetPath, uint16_t attributes,
-                           int32_t headerOffset, ProgressReceiver notifyWindow, int16_t notifyCommand,
-                           OutputJournal* journal);
+  // Lets go of the streams, the window and the receiver of a call.
+  void LetGo();
+  ResultCode ExtractOpened(ByteSource& archive, const std::string& targetPath, size_t targetBytes,
+                           uint16_t attributes, int32_t headerOffset, ProgressReceiver notifyWindow,
+                           int16_t notifyCommand, OutputJournal* journal);
   ResultCode ReadLocalHeader(int32_t headerOffset, LocalHeader& header);
   ResultCode Decode(LocalHeader& header, ProgressReceiver notifyWindow, int16_t notifyCommand);
   void Notify();
   uint32_t ReadDescriptorCrc(uint16_t method);
-  long long NextRefill();
+  // Empties the input buffer and the bit buffer.
+  void ResetInput();
+  // Moves InBuf's bytes into its own storage before the read-ahead under them is overwritten; the
+  // read-ahead is discarded by whoever moves the archive (a seek).
   void HoldInBuf();
+  void DiscardReadAhead();
+  long long NextRefill();
 
   EngineCallbacks callbacks_;
   std::unique_ptr<Buffers> buffers_;
   FolderCache* folders_ = nullptr;
+  DecoderCaches caches_;
+
+  // The kInBufSize bytes of the last refill: read in place in the read-ahead, or kept in the buffers'
+  // own InBuf (before the first refill of an entry, at the archive's tail) with the same bytes a buffer
+  // of its own would hold.
+  uint8_t* inBuf_;
+  int16_t inPos_ = 0;
+  int32_t inLast_ = -1;  // -1: empty, the next read refills
+  uint32_t bitBuf_ = 0;
+  uint8_t bitCount_ = 0;
+  bool endOfInput_ = false;
+  ByteSource* archive_ = nullptr;
+  ByteSink* target_ = nullptr;
+  int32_t compressedSize_ = 0;
+  int32_t bytesRead_ = 0;
+  int32_t uncompressedSize_ = 0;
+  uint16_t flags_ = 0;
+  uint32_t crc_ = 0;
+  uint8_t* window_ = nullptr;
+  ProgressReceiver notifyWindow_;
+  int16_t notifyCommand_ = 0;
+  int16_t lastPercent_ = 0;
+  bool abort_ = false;
+  bool inUse_ = false;
+  uint32_t lastPumpTick_ = 0;
 };
 
 }  // namespace unzip

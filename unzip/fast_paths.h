@@ -24,9 +24,7 @@ inline void ReturnUnreadBytes(Extractor& x, const uint8_t* in, const uint8_t* st
   if (back > static_cast<unsigned>(in - start)) back = static_cast<unsigned>(in - start);
   in -= back;
   bitcount -= back * 8;
-  x.BitBuf = static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1));
-  x.BitCount = static_cast<uint8_t>(bitcount);
-  x.InPos = static_cast<int16_t>(in - x.InBuf);
+  x.ReturnInput(in, static_cast<uint32_t>(bitbuf & ((uint64_t{1} << bitcount) - 1)), bitcount);
 }
 
 // Copies count bytes from dst - period to dst where the two overlap: the bytes repeat with that period,

@@ -1,184 +1,193 @@
 #include "unzip/huffman.h"
 
-#include <cstdlib>
+#include <new>
 
 namespace unzip {
 namespace {
 
-// Each table is preceded by a header entry: Value = number of entries (mod 65536), Next = entry 0 of
-// the table allocated after it.
-HuffmanEntry* AllocateTable(unsigned entries) {
-  auto* block = static_cast<HuffmanEntry*>(std::calloc(entries + 1, sizeof(HuffmanEntry)));
-  if (!block) return nullptr;
-  block[0].Value = static_cast<uint16_t>(entries);
-  return block + 1;
-}
+constexpr unsigned kNoEndOfBlock = kMaxCodeLength;
+
+// One table of the chain being laid out: where it starts in the block, its index bits, and the
+// (bit-reversed) code that was current when it was opened.
+struct Level {
+  size_t offset;
+  unsigned width;
+  unsigned pattern;
+};
+
+// The layout of a checked set's tables in one block. Walked twice with the same steps: once to size the
+// block (no entries), once to fill it.
+class TableLayout {
+ public:
+  TableLayout(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases, const uint16_t* extraBits,
+              const CodeLengthCounts& counts, unsigned lookupBits)
+      : s_(s), bases_(bases), extraBits_(extraBits), counts_(counts), lookupBits_(lookupBits) {
+    // The free codes of the longest length are laid out as codes too; they decode as invalid.
+    slots_[counts.longest] = counts.count[counts.longest] + counts.freeCodes;
+    for (unsigned length = 1; length < counts.longest; ++length) slots_[length] = counts.count[length];
+    // Symbols in canonical order: by code length, ties by symbol number.
+    unsigned next[kMaxCodeLength + 1] = {};
+    for (unsigned length = 1; length < kMaxCodeLength; ++length) next[length + 1] = next[length] + counts.count[length];
+    for (unsigned symbol = 0; symbol < n; ++symbol)
+      if (lengths[symbol] != 0) symbols_[next[lengths[symbol]]++] = symbol;
+    symbolCount_ = n - counts.count[0];
+    // The end-of-block code never sits in a table wider than it needs, so that decoding it asks for no
+    // bit past it.
+    endOfBlockLength_ = n > 256 ? lengths[256] : kNoEndOfBlock;
+  }
+
+  // Lays the tables out into entries (null: only counts them); returns the number of entries.
+  size_t Run(HuffmanEntry* entries) const {
+    Level levels[kMaxCodeLength + 1] = {};
+    int depth = -1;         // the table the current code goes into
+    unsigned resolved = 0;  // code bits taken by the tables above it
+    unsigned code = 0;      // the current code, bit-reversed as it is read
+    unsigned nextSymbol = 0;
+    size_t used = 0;
+    for (unsigned length = counts_.shortest; length <= counts_.longest; ++length) {
+      for (unsigned left = slots_[length]; left > 0; --left) {
+        // Open tables until one reaches this code's length; a new one is linked from its parent.
+        while (length > resolved + (depth >= 0 ? levels[depth].width : 0)) {
+          resolved += depth >= 0 ? levels[depth].width : 0;
+          ++depth;
+          const unsigned width = depth == 0 ? lookupBits_ : SubTableWidth(length, left, resolved);
+          levels[depth] = {used, width, code};
+          if (entries && depth > 0) {
+            const Level& parent = levels[depth - 1];
+            const unsigned slot = (code & ((1u << resolved) - 1)) >> (resolved - parent.width);
+            entries[parent.offset + slot] = {static_cast<uint8_t>(16 + width), static_cast<uint8_t>(parent.width), 0,
+                                             entries + used};
+          }
+          used += size_t{1} << width;
+        }
+
+        // The code's entry fills every slot of its table whose low bits are the code's remaining bits.
+        const Level& table = levels[depth];
+        if (entries) {
+          const HuffmanEntry entry = Entry(nextSymbol < symbolCount_ ? static_cast<int>(symbols_[nextSymbol]) : -1,
+                                           length - resolved);
+          for (unsigned slot = code >> resolved; slot < (1u << table.width); slot += 1u << (length - resolved))
+            entries[table.offset + slot] = entry;
+        }
+        ++nextSymbol;
+
+        // The next code of this length: the bit-reversed code plus one.
+        unsigned bit = 1u << (length - 1);
+        while (code & bit) {
+          code ^= bit;
+          bit >>= 1;
+        }
+        code ^= bit;
+
+        // Close the tables the next code does not fall under.
+        while ((code & ((1u << resolved) - 1)) != levels[depth].pattern) {
+          --depth;
+          resolved -= levels[depth].width;
+        }
+      }
+    }
+    return used;
+  }
+
+ private:
+  // A sub-table's index bits, opened for a code of this length with `left` codes of it to go: wide
+  // enough that the codes of the next lengths fill it, at most the first level's width or what the
+  // longest code still needs, never past the end-of-block code's length.
+  unsigned SubTableWidth(unsigned length, unsigned left, unsigned resolved) const {
+    const unsigned limit = counts_.longest - resolved < lookupBits_ ? counts_.longest - resolved : lookupBits_;
+    unsigned width = length - resolved;
+    unsigned open = 1u << width;  // slots of the table at this width
+    if (open > left + 1) {
+      open -= left + 1;  // less those this length's codes take
+      for (unsigned next = length; width < limit && ++width < limit;) {
+        open <<= 1;
+        if (open <= slots_[++next]) break;
+        open -= slots_[next];
+      }
+    }
+    if (resolved + width > endOfBlockLength_ && resolved < endOfBlockLength_) width = endOfBlockLength_ - resolved;
+    return width;
+  }
+
+  // The entry of a symbol (-1: a free code) whose code has `bits` bits in its table.
+  HuffmanEntry Entry(int symbol, unsigned bits) const {
+    HuffmanEntry entry{kOpInvalid, static_cast<uint8_t>(bits), 0, nullptr};
+    if (symbol < 0) return entry;
+    const unsigned v = static_cast<unsigned>(symbol);
+    if (v < s_) {
+      entry.Op = v < 256 ? kOpLiteral : kOpEndOfBlock;
+      entry.Value = static_cast<uint16_t>(v);
+    } else {
+      entry.Op = static_cast<uint8_t>(extraBits_[v - s_] & 0xFF);
+      entry.Value = bases_[v - s_];
+    }
+    return entry;
+  }
+
+  const unsigned s_;
+  const uint16_t* const bases_;
+  const uint16_t* const extraBits_;
+  const CodeLengthCounts& counts_;
+  const unsigned lookupBits_;
+  unsigned slots_[kMaxCodeLength + 1] = {};
+  unsigned symbols_[kMaxHuffmanSymbols] = {};
+  unsigned symbolCount_ = 0;
+  unsigned endOfBlockLength_ = kNoEndOfBlock;
+};
 
 }  // namespace
 
-void FreeHuffmanTable(HuffmanEntry* table) {
-  while (table) {
-    HuffmanEntry* header = table - 1;
-    HuffmanEntry* next = header->Next;
-    std::free(header);
-    table = next;
-  }
-}
-
-TableBuild CheckHuffmanLengths(const uint16_t* lengths, unsigned n) {
-  constexpr unsigned kMaxSymbols = 320;
-  if (n > kMaxSymbols) return TableBuild::Invalid;
-  unsigned c[kMaxCodeLength + 1] = {};
+TableBuild CountCodeLengths(const uint16_t* lengths, unsigned n, CodeLengthCounts& counts) {
+  counts = {};
+  if (n > kMaxHuffmanSymbols) return TableBuild::Invalid;
   for (unsigned i = 0; i < n; ++i) {
     if (lengths[i] > kMaxCodeLength) return TableBuild::Invalid;
-    ++c[lengths[i]];
+    ++counts.count[lengths[i]];
   }
-  if (c[0] == n) return TableBuild::Complete;
-  int k = 1;
-  while (c[k] == 0) ++k;
-  int g = kMaxCodeLength;
-  while (c[g] == 0) --g;
-  int y = 1 << k;
-  for (int j = k; j < g; ++j, y <<= 1)
-    if ((y -= static_cast<int>(c[j])) < 0) return TableBuild::Invalid;
-  if ((y -= static_cast<int>(c[g])) < 0) return TableBuild::Invalid;
-  return (y != 0 && g != 1) ? TableBuild::Incomplete : TableBuild::Complete;
+  if (counts.count[0] == n) return TableBuild::Complete;  // no code at all
+  counts.shortest = 1;
+  while (counts.count[counts.shortest] == 0) ++counts.shortest;
+  counts.longest = kMaxCodeLength;
+  while (counts.count[counts.longest] == 0) --counts.longest;
+
+  // Each length takes its codes from those the shorter lengths left; none may run short.
+  int left = 1 << counts.shortest;
+  for (unsigned length = counts.shortest; length <= counts.longest; ++length) {
+    left -= static_cast<int>(counts.count[length]);
+    if (left < 0) return TableBuild::Invalid;
+    if (length < counts.longest) left <<= 1;
+  }
+  counts.freeCodes = static_cast<unsigned>(left);
+  // A single code of length 1 counts as complete.
+  return left != 0 && counts.longest != 1 ? TableBuild::Incomplete : TableBuild::Complete;
 }
 
 TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
-                          const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits) {
-  constexpr int kMaxSymbols = 320;
-  *table = nullptr;
-  if (n > kMaxSymbols) return TableBuild::Invalid;
-  const unsigned el = n > 256 ? lengths[256] : 16;  // end-of-block length
+                             const uint16_t* extraBits, unsigned lookupBits, HuffmanTable& table) {
+  table.entries_.reset();
+  table.lookupBits_ = 0;
 
-  unsigned c[kMaxCodeLength + 1] = {};
-  for (unsigned i = 0; i < n; ++i) {
-    if (lengths[i] > kMaxCodeLength) {
-      *lookupBits = 0;
-      return TableBuild::Invalid;
-    }
-    ++c[lengths[i]];
-  }
-  if (c[0] == n) {
-    *lookupBits = 0;
-    return TableBuild::Complete;
-  }
+  // The check of the lengths; nothing to build without a code.
+  CodeLengthCounts counts;
+  const TableBuild result = CountCodeLengths(lengths, n, counts);
+  if (result == TableBuild::Invalid || counts.longest == 0) return result;
+  // Symbols from s up need their bases.
+  if (!bases || !extraBits)
+    for (unsigned symbol = s; symbol < n; ++symbol)
+      if (lengths[symbol] != 0) return TableBuild::Invalid;
 
-  int k = 1;
-  while (c[k] == 0) ++k;
-  int g = kMaxCodeLength;
-  while (c[g] == 0) --g;
-  int m = *lookupBits;
-  if (m < k) m = k;
-  if (m > g) m = g;
-  *lookupBits = m;
+  // The first level between the shortest and the longest code.
+  if (lookupBits < counts.shortest) lookupBits = counts.shortest;
+  if (lookupBits > counts.longest) lookupBits = counts.longest;
 
-  // Completeness; the free slots of the longest length become filler codes.
-  int y = 1 << k;
-  for (int j = k; j < g; ++j, y <<= 1)
-    if ((y -= static_cast<int>(c[j])) < 0) return TableBuild::Invalid;
-  if ((y -= static_cast<int>(c[g])) < 0) return TableBuild::Invalid;
-  c[g] += y;
-
-  // Symbols ordered by length, ties by symbol number.
-  unsigned offset[kMaxCodeLength + 2];
-  offset[1] = 0;
-  for (int j = 1; j <= kMaxCodeLength; ++j) offset[j + 1] = offset[j] + (j < g ? c[j] : (j == g ? c[g] - y : 0));
-  unsigned values[kMaxSymbols];
-  for (unsigned i = 0; i < n; ++i)
-    if (lengths[i] != 0) values[offset[lengths[i]]++] = i;
-  unsigned valueCount = 0;
-  for (int j = 1; j <= kMaxCodeLength; ++j) valueCount += (j == g ? c[g] - y : c[j]);
-
-  HuffmanEntry* levelTable[kMaxCodeLength + 1] = {};
-  int levelWidth[kMaxCodeLength + 1] = {};
-  unsigned levelPattern[kMaxCodeLength + 1] = {};
-  HuffmanEntry* first = nullptr;
-  HuffmanEntry* last = nullptr;
-  unsigned nextValue = 0;
-  unsigned i = 0;  // current code, bits reversed
-  int h = -1;      // current level
-  int w = 0;       // bits resolved by the levels above h
-
-  auto fail = [&](TableBuild result) {
-    FreeHuffmanTable(first);
-    *table = nullptr;
-    return result;
-  };
-
-  for (; k <= g; ++k) {
-    for (unsigned a = c[k]; a > 0; --a) {
-      while (k > w + (h >= 0 ? levelWidth[h] : 0)) {
-        w += h >= 0 ? levelWidth[h] : 0;
-        ++h;
-        int z = g - w < m ? g - w : m;
-        int j = k - w;
-        unsigned f = 1u << j;
-        if (f > a + 1) {
-          // Grow the table while the codes of the next lengths leave slots open under this prefix.
-          f -= a + 1;
-          int len = k;
-          if (j < z) {
-            while (++j < z) {
-              f <<= 1;
-              if (f <= c[++len]) break;
-              f -= c[len];
-            }
-          }
-        }
-        if (static_cast<unsigned>(w + j) > el && static_cast<unsigned>(w) < el) j = static_cast<int>(el) - w;
-        if (w == 0) j = m;
-        HuffmanEntry* t = AllocateTable(1u << j);
-        if (!t) return fail(TableBuild::OutOfMemory);
-        if (last) (last - 1)->Next = t;
-        else first = t;
-        last = t;
-        levelTable[h] = t;
-        levelWidth[h] = j;
-        if (h > 0) {
-          levelPattern[h] = i;
-          int above = levelWidth[h - 1];
-          HuffmanEntry link{static_cast<uint8_t>(16 + j), static_cast<uint8_t>(above), 0, t};
-          levelTable[h - 1][(i & ((1u << w) - 1)) >> (w - above)] = link;
-        }
-      }
-
-      HuffmanEntry r{0, static_cast<uint8_t>(k - w), 0, nullptr};
-      if (nextValue >= valueCount) {
-        r.Op = kOpInvalid;
-      } else {
-        unsigned v = values[nextValue++];
-        if (v < s) {
-          r.Op = v < 256 ? kOpLiteral : kOpEndOfBlock;
-          r.Value = static_cast<uint16_t>(v);
-        } else if (!bases || !extraBits) {
-          return fail(TableBuild::Invalid);
-        } else {
-          r.Op = static_cast<uint8_t>(extraBits[v - s] & 0xFF);
-          r.Value = bases[v - s];
-        }
-      }
-
-      const unsigned step = 1u << (k - w);
-      const unsigned size = 1u << levelWidth[h];
-      for (unsigned j = i >> w; j < size; j += step) levelTable[h][j] = r;
-
-      unsigned bit = 1u << (k - 1);
-      while (i & bit) {
-        i ^= bit;
-        bit >>= 1;
-      }
-      i ^= bit;
-
-      while ((i & ((1u << w) - 1)) != levelPattern[h]) {
-        --h;
-        w -= levelWidth[h];
-      }
-    }
-  }
-  *table = first;
-  return (y != 0 && g != 1) ? TableBuild::Incomplete : TableBuild::Complete;
+  // Sized by a first walk, filled by a second into one zeroed block.
+  const TableLayout layout(lengths, n, s, bases, extraBits, counts, lookupBits);
+  HuffmanEntry* entries = new (std::nothrow) HuffmanEntry[layout.Run(nullptr)]();
+  if (!entries) return TableBuild::OutOfMemory;
+  layout.Run(entries);
+  table.entries_.reset(entries);
+  table.lookupBits_ = lookupBits;
+  return result;
 }
 
 }  // namespace unzip

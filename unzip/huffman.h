@@ -1,6 +1,8 @@
 #pragma once
 // Multi-level decoding tables for the Huffman codes of inflate and the Shannon-Fano trees of explode.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace unzip {
 
@@ -10,24 +12,45 @@ struct HuffmanEntry {
   uint8_t Op;
   uint8_t Bits;
   uint16_t Value;
-  HuffmanEntry* Next;
+  const HuffmanEntry* Next;  // a link's sub-table, inside the same table
 };
 
 enum : uint8_t { kOpEndOfBlock = 15, kOpLiteral = 16, kOpInvalid = 99 };
-constexpr int kMaxCodeLength = 16;
+constexpr unsigned kMaxCodeLength = 16;
+constexpr unsigned kMaxHuffmanSymbols = 320;
 
-// lengths: n code lengths (symbol 0 first). Symbols below s decode to themselves; a symbol v >= s to
-// bases[v-s] with extraBits[v-s] extra bits (the lists may be null when no symbol reaches s).
-// Complete also when all lengths are zero (*table null, lookup bits 0); an incomplete set is built (free
-// it); after Invalid and OutOfMemory nothing stays allocated.
+// Complete also when all lengths are zero (no table, lookup bits 0) and for a single code of length 1;
+// an incomplete set is built all the same.
 enum class TableBuild : int32_t { Complete = 0, Incomplete = 1, Invalid = 2, OutOfMemory = 3 };
 
+// What a set of code lengths holds; the one check of a set, which the builder starts from.
+struct CodeLengthCounts {
+  unsigned count[kMaxCodeLength + 1];  // codes of each length; count[0]: symbols without a code
+  unsigned shortest, longest;          // of the lengths in use (0 when there are none)
+  unsigned freeCodes;                  // codes of the longest length left unused by the set
+};
+// Invalid for more than kMaxHuffmanSymbols lengths, a length above kMaxCodeLength or more codes than
+// their lengths allow; else Complete or Incomplete as BuildHuffmanTable would say.
+TableBuild CountCodeLengths(const uint16_t* lengths, unsigned n, CodeLengthCounts& counts);
+
+// A built table: the first level at Root(), sub-tables behind it in the same block.
+class HuffmanTable {
+ public:
+  const HuffmanEntry* Root() const { return entries_.get(); }  // null when the set has no code
+  unsigned LookupBits() const { return lookupBits_; }          // index bits of the first level
+
+ private:
+  friend TableBuild BuildHuffmanTable(const uint16_t*, unsigned, unsigned, const uint16_t*, const uint16_t*,
+                                      unsigned, HuffmanTable&);
+  std::unique_ptr<HuffmanEntry[]> entries_;
+  unsigned lookupBits_ = 0;
+};
+
+// lengths: n code lengths (symbol 0 first). Symbols below s decode to themselves; a symbol v >= s to
+// bases[v-s] with extraBits[v-s] extra bits (the lists may be null when no symbol reaches s). The first
+// level takes lookupBits bits, kept between the shortest and the longest length. Codes the set leaves
+// free decode as invalid. Whatever the result, the table holds only what this call built.
 TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
-                          const uint16_t* extraBits, HuffmanEntry** table, int32_t* lookupBits);
-// What BuildHuffmanTable gives for these lengths when memory suffices and the symbols from s up have
-// their bases, without building anything.
-TableBuild CheckHuffmanLengths(const uint16_t* lengths, unsigned n);
-// Releases the chain of tables that starts at the first-level table; accepts null.
-void FreeHuffmanTable(HuffmanEntry* table);
+                             const uint16_t* extraBits, unsigned lookupBits, HuffmanTable& table);
 
 }  // namespace unzip

@@ -1,6 +1,5 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
 // window, which doubles as the LZ77 history.
-#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -27,16 +26,8 @@ const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5,
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 struct TablePair {
-  TablePair() = default;
-  TablePair(const TablePair&) = delete;
-  TablePair& operator=(const TablePair&) = delete;
-  ~TablePair() {
-    FreeHuffmanTable(literals);
-    FreeHuffmanTable(distances);
-  }
-  HuffmanEntry* literals = nullptr;
-  HuffmanEntry* distances = nullptr;
-  int32_t literalBits = 0, distanceBits = 0;
+  HuffmanTable literals;
+  HuffmanTable distances;
 };
 
 // The careful loop's tables of a block. A dynamic block's are built at the loop's first careful step:
@@ -48,11 +39,20 @@ struct CarefulTables {
   TablePair owned;
 };
 
-inline bool PutByte(Extractor& x, uint8_t b) {
-  x.Window[x.WindowPos++] = b;
-  if (x.WindowPos == kWindowSize) {
+// One entry's inflate: the engine, the decoder's kept tables, and the window position (the window is
+// the LZ77 history).
+struct Inflater {
+  Extractor& x;
+  DecoderStorage& tables;
+  unsigned windowPos = 0;
+};
+
+inline bool PutByte(Inflater& d, uint8_t b) {
+  Extractor& x = d.x;
+  x.Window()[d.windowPos++] = b;
+  if (d.windowPos == kWindowSize) {
     if (!x.FlushWindow(kWindowSize)) return false;
-    x.WindowPos = 0;
+    d.windowPos = 0;
   }
   return true;
 }
@@ -60,24 +60,25 @@ inline bool PutByte(Extractor& x, uint8_t b) {
 // One symbol through the table chain; null for an invalid code (checked before anything is dropped).
 const HuffmanEntry* DecodeSymbol(Extractor& x, const HuffmanEntry* table, unsigned bits) {
   x.NeedBits(bits);
-  const HuffmanEntry* e = table + (x.BitBuf & MaskBits[bits]);
+  const HuffmanEntry* e = table + (x.BitBuf() & MaskBits[bits]);
   while (e->Op > kOpLiteral) {
     if (e->Op == kOpInvalid) return nullptr;
     x.DumpBits(e->Bits);
     unsigned subBits = e->Op - 16u;
     x.NeedBits(subBits);
-    e = e->Next + (x.BitBuf & MaskBits[subBits]);
+    e = e->Next + (x.BitBuf() & MaskBits[subBits]);
   }
   x.DumpBits(e->Bits);
   return e;
 }
 
 // Copies a match in chunks that end at the window's end; overlapping or wrapping chunks go byte by byte.
-bool CopyMatch(Extractor& x, unsigned length, unsigned source) {
-  uint8_t* win = x.Window;
+bool CopyMatch(Inflater& d, unsigned length, unsigned source) {
+  Extractor& x = d.x;
+  uint8_t* win = x.Window();
   while (length > 0) {
     source &= kWindowSize - 1;
-    unsigned pos = x.WindowPos;
+    unsigned pos = d.windowPos;
     unsigned chunk = kWindowSize - (source > pos ? source : pos);
     if (chunk > length) chunk = length;
     if (static_cast<int>(pos) - static_cast<int>(source) >= static_cast<int>(chunk)) {
@@ -87,10 +88,10 @@ bool CopyMatch(Extractor& x, unsigned length, unsigned source) {
     }
     source += chunk;
     length -= chunk;
-    x.WindowPos = static_cast<uint16_t>(pos + chunk);
-    if (x.WindowPos == kWindowSize) {
+    d.windowPos = static_cast<uint16_t>(pos + chunk);
+    if (d.windowPos == kWindowSize) {
       if (!x.FlushWindow(kWindowSize)) return false;
-      x.WindowPos = 0;
+      d.windowPos = 0;
     }
   }
   return true;
@@ -110,58 +111,56 @@ struct InflateTables {
 // can fail here.
 ResultCode BuildDynamicTables(CarefulTables& c) {
   TablePair& t = c.owned;
-  t.literalBits = 9;
-  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits) !=
+  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, 9, t.literals) !=
           TableBuild::Complete ||
-      !t.literals)
+      !t.literals.Root())
     return unzip_ZipFileError;
-  t.distanceBits = 6;
   const TableBuild r = BuildHuffmanTable(c.lengths + c.literalCount, c.distanceCount, 0, kDistanceBases,
-                                         kDistanceExtra, &t.distances, &t.distanceBits);
+                                         kDistanceExtra, 6, t.distances);
   if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   c.ready = &t;
   return unzip_Ok;
 }
 
-// The fast loop on the engine's input and window; whole bytes it loaded ahead go back to InBuf.
-FastResult RunFastLoop(Extractor& x, const FastTables& ft) {
-  const uint8_t* start = x.InBuf + x.InPos;
-  FastStream s{start,    x.InBuf + (x.InLast + 1 - kFastInputMargin),
-               x.BitBuf, x.BitCount,
-               x.Window, x.WindowPos,
+// The fast loop on the engine's input and window; whole bytes it loaded ahead go back.
+FastResult RunFastLoop(Inflater& d, const FastTables& ft) {
+  Extractor& x = d.x;
+  const Extractor::InputRange input = x.TakeInput();
+  FastStream s{input.next, input.end - kFastInputMargin, input.bitBuf, input.bitCount, x.Window(), d.windowPos,
                FlushFullWindow, &x};
   FastResult result = InflateFast(s, ft);
-  ReturnUnreadBytes(x, s.in, start, s.bitBuf, s.bitCount);
-  x.WindowPos = static_cast<uint16_t>(s.windowPos);
+  ReturnUnreadBytes(x, s.in, input.next, s.bitBuf, s.bitCount);
+  d.windowPos = s.windowPos;
   return result;
 }
 
-ResultCode InflateCodes(Extractor& x, CarefulTables& careful, const FastTables& ft) {
-  while (!x.Abort && !x.EndOfInput) {
+ResultCode InflateCodes(Inflater& d, CarefulTables& careful, const FastTables& ft) {
+  Extractor& x = d.x;
+  while (!x.Aborted() && !x.EndOfInput()) {
     // Between the fast loop's last pass and the next refill only careful steps remain.
-    if (x.InLast + 1 - x.InPos >= kFastInputMargin) {
-      FastResult fast = RunFastLoop(x, ft);
+    if (const Extractor::InputRange input = x.TakeInput(); input.end - input.next >= kFastInputMargin) {
+      FastResult fast = RunFastLoop(d, ft);
       if (fast == FastResult::EndOfBlock) return unzip_Ok;
       if (fast == FastResult::BadData) return unzip_ZipFileError;
       if (fast == FastResult::WriteError) return unzip_WriteError;
     }
     if (!careful.ready)
       if (ResultCode built = BuildDynamicTables(careful); built != unzip_Ok) return built;
-    const HuffmanEntry* tl = careful.ready->literals;
-    const HuffmanEntry* td = careful.ready->distances;
-    const unsigned bl = static_cast<unsigned>(careful.ready->literalBits);
-    const unsigned bd = static_cast<unsigned>(careful.ready->distanceBits);
+    const HuffmanEntry* tl = careful.ready->literals.Root();
+    const HuffmanEntry* td = careful.ready->distances.Root();
+    const unsigned bl = careful.ready->literals.LookupBits();
+    const unsigned bd = careful.ready->distances.LookupBits();
 
     const HuffmanEntry* e = DecodeSymbol(x, tl, bl);
     if (!e) return unzip_ZipFileError;
     if (e->Op == kOpLiteral) {
-      if (!PutByte(x, static_cast<uint8_t>(e->Value))) return unzip_WriteError;
+      if (!PutByte(d, static_cast<uint8_t>(e->Value))) return unzip_WriteError;
       continue;
     }
     if (e->Op == kOpEndOfBlock) return unzip_Ok;
     unsigned extra = e->Op;
     x.NeedBits(extra);
-    unsigned length = e->Value + (x.BitBuf & MaskBits[extra]);
+    unsigned length = e->Value + (x.BitBuf() & MaskBits[extra]);
     x.DumpBits(extra);
     // A block whose distance lengths are all zero has no distance table: only literals may follow.
     if (!td) return unzip_ZipFileError;
@@ -169,52 +168,46 @@ ResultCode InflateCodes(Extractor& x, CarefulTables& careful, const FastTables& 
     if (!e) return unzip_ZipFileError;
     extra = e->Op;
     x.NeedBits(extra);
-    unsigned source = static_cast<uint16_t>(x.WindowPos - e->Value - (x.BitBuf & MaskBits[extra]));
+    unsigned source = static_cast<uint16_t>(d.windowPos - e->Value - (x.BitBuf() & MaskBits[extra]));
     x.DumpBits(extra);
-    if (!CopyMatch(x, length, source)) return unzip_WriteError;
+    if (!CopyMatch(d, length, source)) return unzip_WriteError;
   }
-  return x.Abort ? unzip_UserAbort : unzip_ReadError;
+  return x.Aborted() ? unzip_UserAbort : unzip_ReadError;
 }
 
-ResultCode InflateStored(Extractor& x) {
-  x.DumpBits(x.BitCount & 7);
+ResultCode InflateStored(Inflater& d) {
+  Extractor& x = d.x;
+  x.DumpBits(x.BitCount() & 7);
   x.NeedBits(16);
-  unsigned len = x.BitBuf & 0xFFFF;
+  unsigned len = x.BitBuf() & 0xFFFF;
   x.DumpBits(16);
   x.NeedBits(16);
-  if ((~x.BitBuf & 0xFFFF) != len) return unzip_ZipFileError;
+  if ((~x.BitBuf() & 0xFFFF) != len) return unzip_ZipFileError;
   x.DumpBits(16);
-  while (len > 0 && !x.Abort && !x.EndOfInput) {
-    if (x.BitCount >= 8) {
+  while (len > 0 && !x.Aborted() && !x.EndOfInput()) {
+    if (x.BitCount() >= 8) {
       --len;
-      if (!PutByte(x, static_cast<uint8_t>(x.BitBuf))) return unzip_WriteError;
+      if (!PutByte(d, static_cast<uint8_t>(x.BitBuf()))) return unzip_WriteError;
       x.DumpBits(8);
       continue;
     }
-    // Byte aligned with an empty bit buffer: copy straight from InBuf. A refill that sets a flag still
-    // delivers the byte being read, as the byte-wise loop would.
-    if (x.InPos > x.InLast) x.FillInputBuffer();
-    unsigned n = static_cast<unsigned>(x.InLast + 1 - x.InPos);
-    if (x.Abort || x.EndOfInput) n = 1;
-    if (n > len) n = len;
-    unsigned room = kWindowSize - unsigned{x.WindowPos};
-    if (n > room) n = room;
-    std::memcpy(x.Window + x.WindowPos, x.InBuf + x.InPos, n);
-    x.InPos = static_cast<int16_t>(x.InPos + n);
-    x.WindowPos = static_cast<uint16_t>(x.WindowPos + n);
+    // Byte aligned with an empty bit buffer: straight from the input.
+    const unsigned room = kWindowSize - d.windowPos;
+    const unsigned n = x.CopyInput(x.Window() + d.windowPos, len < room ? len : room);
+    d.windowPos += n;
     len -= n;
-    if (x.WindowPos == kWindowSize) {
+    if (d.windowPos == kWindowSize) {
       if (!x.FlushWindow(kWindowSize)) return unzip_WriteError;
-      x.WindowPos = 0;
+      d.windowPos = 0;
     }
   }
-  if (x.Abort) return unzip_UserAbort;
-  if (x.EndOfInput) return unzip_ReadError;
+  if (x.Aborted()) return unzip_UserAbort;
+  if (x.EndOfInput()) return unzip_ReadError;
   return unzip_Ok;
 }
 
-ResultCode InflateFixed(Extractor& x) {
-  InflateTables& tables = x.InflateStorage.Get<InflateTables>();
+ResultCode InflateFixed(Inflater& d) {
+  InflateTables& tables = d.tables.Get<InflateTables>();
   if (!tables.fixedBuilt) {
     uint16_t lengths[288];
     for (int i = 0; i < 144; ++i) lengths[i] = 8;
@@ -222,14 +215,12 @@ ResultCode InflateFixed(Extractor& x) {
     for (int i = 256; i < 280; ++i) lengths[i] = 7;
     for (int i = 280; i < 288; ++i) lengths[i] = 8;
     TablePair& t = tables.fixedCareful;
-    t.literalBits = 7;
-    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, &t.literals, &t.literalBits);
+    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, 7, t.literals);
     // Out of memory has always been reported as a read error.
     if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
     uint16_t distanceLengths[30];
     for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
-    t.distanceBits = 5;
-    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, &t.distances, &t.distanceBits);
+    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, 5, t.distances);
     // The fixed distance code is incomplete by design (30 codes of 5 bits).
     if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
     BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, tables.fixed.literals);
@@ -238,38 +229,39 @@ ResultCode InflateFixed(Extractor& x) {
   }
   CarefulTables careful;
   careful.ready = &tables.fixedCareful;
-  return InflateCodes(x, careful, tables.fixed);
+  return InflateCodes(d, careful, tables.fixed);
 }
 
-ResultCode InflateDynamic(Extractor& x) {
+ResultCode InflateDynamic(Inflater& d) {
+  Extractor& x = d.x;
   x.NeedBits(5);
-  unsigned nl = 257 + (x.BitBuf & 0x1F);
+  unsigned nl = 257 + (x.BitBuf() & 0x1F);
   x.DumpBits(5);
   x.NeedBits(5);
-  unsigned nd = 1 + (x.BitBuf & 0x1F);
+  unsigned nd = 1 + (x.BitBuf() & 0x1F);
   x.DumpBits(5);
   x.NeedBits(4);
-  unsigned nb = 4 + (x.BitBuf & 0xF);
+  unsigned nb = 4 + (x.BitBuf() & 0xF);
   x.DumpBits(4);
 
   uint16_t lengths[288 + 32] = {};
   for (unsigned j = 0; j < nb; ++j) {
     x.NeedBits(3);
-    lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(x.BitBuf & 7);
+    lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(x.BitBuf() & 7);
     x.DumpBits(3);
   }
-  TablePair t;
-  int32_t bl = 7;
-  TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &t.literals, &bl);
+  HuffmanTable codeLengthCode;
+  const TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, 7, codeLengthCode);
   // Incomplete, invalid, or no code at all: nothing can be decoded with it.
-  if (r != TableBuild::Complete || !t.literals) return unzip_ZipFileError;
+  if (r != TableBuild::Complete || !codeLengthCode.Root()) return unzip_ZipFileError;
+  const unsigned bl = codeLengthCode.LookupBits();
 
   const unsigned n = nl + nd;
   unsigned i = 0;
   uint16_t prev = 0;
   while (i < n) {
-    x.NeedBits(static_cast<unsigned>(bl));
-    const HuffmanEntry* e = t.literals + (x.BitBuf & MaskBits[bl]);
+    x.NeedBits(bl);
+    const HuffmanEntry* e = codeLengthCode.Root() + (x.BitBuf() & MaskBits[bl]);
     x.DumpBits(e->Bits);
     // Only a code-length code of a single 1-bit code has a filler entry; its missing code is bad data.
     if (e->Op == kOpInvalid) return unzip_ZipFileError;
@@ -278,7 +270,7 @@ ResultCode InflateDynamic(Extractor& x) {
       lengths[i++] = prev = static_cast<uint16_t>(symbol);
     } else if (symbol == 16) {
       x.NeedBits(2);
-      unsigned repeat = 3 + (x.BitBuf & 3);
+      unsigned repeat = 3 + (x.BitBuf() & 3);
       x.DumpBits(2);
       // A repeat past the last length has always given the CRC-error code, not the damaged-data one.
       if (i + repeat > n) return unzip_CrcError;
@@ -287,12 +279,12 @@ ResultCode InflateDynamic(Extractor& x) {
       unsigned repeat;
       if (symbol == 17) {
         x.NeedBits(3);
-        repeat = 3 + (x.BitBuf & 7);
+        repeat = 3 + (x.BitBuf() & 7);
         x.DumpBits(3);
         if (i + repeat > n) return unzip_CrcError;  // the old code, as for symbol 16
       } else {
         x.NeedBits(7);
-        repeat = 11 + (x.BitBuf & 0x7F);
+        repeat = 11 + (x.BitBuf() & 0x7F);
         x.DumpBits(7);
         if (i + repeat > n) return unzip_ZipFileError;
       }
@@ -300,16 +292,14 @@ ResultCode InflateDynamic(Extractor& x) {
       prev = 0;
     }
   }
-  FreeHuffmanTable(t.literals);
-  t.literals = nullptr;
 
-  // The codes are checked now; the careful tables are built when first needed.
-  if (CheckHuffmanLengths(lengths, nl) != TableBuild::Complete ||
-      std::all_of(lengths, lengths + nl, [](uint16_t length) { return length == 0; }))
+  // The codes are checked now, by the builder's own check; the careful tables are built when first needed.
+  CodeLengthCounts literalCounts, distanceCounts;
+  if (CountCodeLengths(lengths, nl, literalCounts) != TableBuild::Complete || literalCounts.longest == 0)
     return unzip_ZipFileError;
   // An incomplete distance code is accepted (a block may use a single distance code).
-  if (CheckHuffmanLengths(lengths + nl, nd) == TableBuild::Invalid) return unzip_ZipFileError;
-  FastTables& fast = x.InflateStorage.Get<InflateTables>().dynamic;  // the tables of the running block
+  if (CountCodeLengths(lengths + nl, nd, distanceCounts) == TableBuild::Invalid) return unzip_ZipFileError;
+  FastTables& fast = d.tables.Get<InflateTables>().dynamic;  // the tables of the running block
   BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, fast.literals);
   // No distance code at all gives a table of invalid codes: only literals may follow.
   BuildFastDistanceTable(lengths + nl, nd, kDistanceBases, kDistanceExtra, fast.distances);
@@ -317,23 +307,24 @@ ResultCode InflateDynamic(Extractor& x) {
   careful.lengths = lengths;
   careful.literalCount = nl;
   careful.distanceCount = nd;
-  return InflateCodes(x, careful, fast);
+  return InflateCodes(d, careful, fast);
 }
 
-ResultCode InflateBlock(Extractor& x, bool& last) {
+ResultCode InflateBlock(Inflater& d, bool& last) {
+  Extractor& x = d.x;
   x.NeedBits(1);
-  last = x.BitBuf & 1;
+  last = x.BitBuf() & 1;
   x.DumpBits(1);
   x.NeedBits(2);
-  unsigned type = x.BitBuf & 3;
+  unsigned type = x.BitBuf() & 3;
   x.DumpBits(2);
   switch (type) {
     case 0:
-      return InflateStored(x);
+      return InflateStored(d);
     case 1:
-      return InflateFixed(x);
+      return InflateFixed(d);
     case 2:
-      return InflateDynamic(x);
+      return InflateDynamic(d);
     default:
       return unzip_ZipFileError;
   }
@@ -341,14 +332,14 @@ ResultCode InflateBlock(Extractor& x, bool& last) {
 
 }  // namespace
 
-ResultCode Inflate(Extractor& x) {
-  x.ResetInput();
+ResultCode Inflate(Extractor& x, DecoderStorage& tables) {
+  Inflater d{x, tables};
   bool last = false;
   do {
-    ResultCode r = InflateBlock(x, last);
+    ResultCode r = InflateBlock(d, last);
     if (r != unzip_Ok) return r;
   } while (!last);
-  return x.FlushWindow(x.WindowPos) ? unzip_Ok : unzip_WriteError;
+  return x.FlushWindow(d.windowPos) ? unzip_Ok : unzip_WriteError;
 }
 
 }  // namespace unzip

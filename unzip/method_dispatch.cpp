@@ -2,12 +2,12 @@
 
 namespace unzip {
 
-ResultCode RunDecoder(Extractor& x, uint16_t method) {
+ResultCode RunDecoder(Extractor& x, uint16_t method, DecoderCaches& caches) {
   switch (method) {
     case 0:
       return StoredCopy(x);
     case 1:
-      return Unshrink(x);
+      return Unshrink(x, caches.unshrink);
     case 2:
     case 3:
     case 4:
@@ -16,7 +16,7 @@ ResultCode RunDecoder(Extractor& x, uint16_t method) {
     case 6:
       return Explode(x);
     case 8:
-      return Inflate(x);
+      return Inflate(x, caches.inflate);
     default:
       return unzip_NotSupported;
   }

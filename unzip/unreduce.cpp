@@ -38,21 +38,21 @@ unsigned B(unsigned n) {
 
 // Stops early on Abort: the next refill would forget the request.
 void LoadFollowerSets(Extractor& x, FollowerSets& sets) {
-  for (int b = 255; b >= 0 && !x.Abort; --b) {
+  for (int b = 255; b >= 0 && !x.Aborted(); --b) {
     x.NeedBits(6);
-    sets.length[b] = static_cast<uint8_t>(x.BitBuf & 63);
+    sets.length[b] = static_cast<uint8_t>(x.BitBuf() & 63);
     x.DumpBits(6);
     uint16_t* slot = sets.slots + b * kMaxFollowers;
     for (unsigned i = 0; i < sets.length[b]; ++i) {
       x.NeedBits(8);
-      slot[i] = static_cast<uint16_t>(x.BitBuf & 255);
+      slot[i] = static_cast<uint16_t>(x.BitBuf() & 255);
       x.DumpBits(8);
     }
   }
 }
 
 struct Output {
-  explicit Output(Extractor& engine) : x(engine), win(engine.Window) {}
+  explicit Output(Extractor& engine) : x(engine), win(engine.Window()) {}
 
   Extractor& x;
   uint8_t* win;
@@ -98,28 +98,28 @@ struct Output {
 ResultCode Expand(Extractor& x, const FollowerSets& sets, const Factor& f) {
   Output out(x);
   unsigned previous = 0, expansionState = 0, v = 0, len = 0;
-  int32_t remaining = x.UncompressedSize;
+  int32_t remaining = x.UncompressedSize();
 
   // Abort is looked at as in the other decoders, so that a long entry can be stopped.
-  while (remaining > 0 && !x.EndOfInput && !x.Abort) {
+  while (remaining > 0 && !x.EndOfInput() && !x.Aborted()) {
     unsigned c;
     const unsigned setLength = sets.length[previous];
     if (setLength == 0) {
       x.NeedBits(8);
-      c = x.BitBuf & 255;
+      c = x.BitBuf() & 255;
       x.DumpBits(8);
     } else {
       x.NeedBits(1);
-      unsigned literal = x.BitBuf & 1;
+      unsigned literal = x.BitBuf() & 1;
       x.DumpBits(1);
       if (literal) {
         x.NeedBits(8);
-        c = x.BitBuf & 255;
+        c = x.BitBuf() & 255;
         x.DumpBits(8);
       } else {
         unsigned bits = B(setLength);
         x.NeedBits(bits);
-        unsigned i = x.BitBuf & MaskBits[bits];
+        unsigned i = x.BitBuf() & MaskBits[bits];
         x.DumpBits(bits);
         c = sets.Set(previous)[i];  // an index beyond the set's length reads a zero slot
       }
@@ -160,25 +160,20 @@ ResultCode Expand(Extractor& x, const FollowerSets& sets, const Factor& f) {
     }
     previous = c;
   }
-  if (x.Abort) return unzip_UserAbort;
+  if (x.Aborted()) return unzip_UserAbort;
   return x.FlushWindow(out.w) ? unzip_Ok : unzip_WriteError;
 }
 
 }  // namespace
 
 ResultCode Unreduce(Extractor& x, uint16_t method) {
-  x.EndOfInput = false;
-  x.BitBuf = 0;
-  x.BitCount = 0;
-  x.InPos = 0;
-  x.InLast = -1;
   // The dispatch passes methods 2..5 only.
   const Factor& f = kFactors[method >= 2 && method <= 5 ? method - 1 : 1];
   FollowerSets sets;
   sets.slots = static_cast<uint16_t*>(std::calloc(256 * kMaxFollowers, sizeof(uint16_t)));
   if (!sets.slots) return unzip_ReadError;  // out of memory, as inflate reports it
   LoadFollowerSets(x, sets);
-  ResultCode result = x.Abort ? unzip_UserAbort : Expand(x, sets, f);
+  ResultCode result = x.Aborted() ? unzip_UserAbort : Expand(x, sets, f);
   std::free(sets.slots);
   return result;
 }

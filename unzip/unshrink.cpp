@@ -72,8 +72,8 @@ struct StringCache {
   }
 };
 struct Decoder {
-  explicit Decoder(Extractor& engine)
-      : x(engine), cache(engine.UnshrinkStorage.Get<StringCache>()), win(engine.Window) {}
+  Decoder(Extractor& engine, DecoderStorage& storage)
+      : x(engine), cache(storage.Get<StringCache>()), win(engine.Window()) {}
 
   Extractor& x;
   StringCache& cache;
@@ -208,14 +208,13 @@ struct Decoder {
   // inside a code; refills then happen at the same stream positions as with NeedBits, and the unread
   // whole bytes go back to InBuf. Returns -1 when the careful loop has to go on, else a result.
   int FastCodes() {
-    const uint8_t* const start = x.InBuf + x.InPos;
-    // As an index: near the start of a short input the limit lies before the buffer.
-    const std::ptrdiff_t inLimit = x.InLast + 1 - 8;
+    const Extractor::InputRange input = x.TakeInput();
+    const uint8_t* const start = input.next;
     const uint8_t* in = start;
-    uint64_t bitbuf = x.BitBuf;
-    unsigned bitcount = x.BitCount;
+    uint64_t bitbuf = input.bitBuf;
+    unsigned bitcount = input.bitCount;
     int result = -1;
-    while (in - x.InBuf <= inLimit && codeSize <= bitsLeft) {
+    while (input.end - in >= 8 && codeSize <= bitsLeft) {
       if (bitcount < 2 * kMaxCodeSize) {
         uint64_t v;
         std::memcpy(&v, in, 8);
@@ -252,29 +251,29 @@ struct Decoder {
     for (int c = kFirstTableCode; c <= kLastTableCode; ++c) SetPrefix(win, c, -(c + 1));
 
     // Fewer than 9 bits hold no code at all: an empty entry, not a first byte read from what follows.
-    if (int64_t{x.CompressedSize} * 8 < 9) return x.FlushWindow(0) ? unzip_Ok : unzip_WriteError;
+    if (int64_t{x.CompressedSize()} * 8 < 9) return x.FlushWindow(0) ? unzip_Ok : unzip_WriteError;
     x.NeedBits(9);
-    previous = static_cast<int>(x.BitBuf & 511);
+    previous = static_cast<int>(x.BitBuf() & 511);
     x.DumpBits(9);
     firstByte = static_cast<uint8_t>(previous);
     if (!PutUnshrunkByte(firstByte)) return unzip_WriteError;
     // Counted in 64 bits: 8 x a compressed size above 268,435,455 does not fit in 32.
-    bitsLeft = 8 * int64_t{x.CompressedSize} - 9;
+    bitsLeft = 8 * int64_t{x.CompressedSize()} - 9;
 
     // EndOfInput is looked at too: a damaged header may claim far more data than the archive holds.
-    while (!x.Abort && !x.EndOfInput && codeSize <= bitsLeft) {
+    while (!x.Aborted() && !x.EndOfInput() && codeSize <= bitsLeft) {
       int result = FastCodes();
       if (result >= 0) return static_cast<ResultCode>(result);
       if (codeSize > bitsLeft) break;
 
       const unsigned size = static_cast<unsigned>(codeSize);
       x.NeedBits(size);
-      int code = static_cast<int>(x.BitBuf & MaskBits[size]);
+      int code = static_cast<int>(x.BitBuf() & MaskBits[size]);
       x.DumpBits(size);
       bitsLeft -= size;
       if (code == kControlCode) {
         x.NeedBits(size);
-        int sub = static_cast<int>(x.BitBuf & MaskBits[size]);
+        int sub = static_cast<int>(x.BitBuf() & MaskBits[size]);
         x.DumpBits(size);
         bitsLeft -= size;
         result = Control(sub);
@@ -283,19 +282,18 @@ struct Decoder {
       }
       if (result >= 0) return static_cast<ResultCode>(result);
     }
-    if (x.Abort) return unzip_UserAbort;
+    if (x.Aborted()) return unzip_UserAbort;
     if (!x.FlushWindow(outPos)) return unzip_WriteError;
-    return x.EndOfInput ? unzip_ReadError : unzip_Ok;
+    return x.EndOfInput() ? unzip_ReadError : unzip_Ok;
   }
 };
 
 }  // namespace
 
-ResultCode Unshrink(Extractor& x) {
+ResultCode Unshrink(Extractor& x, DecoderStorage& cache) {
   // A streamed entry does not say how many code bits it holds.
-  if (x.CompressedSize == kStreamingPlaceholder) return unzip_NotSupported;
-  x.ResetInput();
-  Decoder d(x);
+  if (x.CompressedSize() == kStreamingPlaceholder) return unzip_NotSupported;
+  Decoder d(x, cache);
   return d.Run();
 }
 

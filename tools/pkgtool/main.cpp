@@ -4,6 +4,7 @@
 // pkgtool --installer UpgradeSetup.exe --package UpgKelmUpdt2202 --out <folder>
 //         --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>
 //         (--zip <archive.zip> | --folder <folder to zip>) [--part-size <bytes>]
+//         [--sign-command "<signing command with {file}>"]
 //         [--index <index.ini> --build <version> [--key <private key file>]]
 // pkgtool --make-key <private key file>
 #include <windows.h>
@@ -24,8 +25,9 @@
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/payload_check.h"
 #include "tools/pkgtool/publication.h"
-#include "tools/pkgtool/resource_update.h"
+#include "tools/pkgtool/package_program.h"
 #include "tools/pkgtool/server_index.h"
+#include "tools/pkgtool/sign_command.h"
 #include "tools/pkgtool/zip_writer.h"
 #include "unzip/directory.h"
 #include "unzip/messages_cs.h"
@@ -39,6 +41,7 @@ constexpr char kUsage[] =
     "usage: pkgtool --installer UpgradeSetup.exe --package <name> --out <folder>\n"
     "               --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>\n"
     "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
+    "               [--sign-command \"<signing command with {file}>\"]\n"
     "               [--index <index.ini> --build <version> [--key <private key file>]]\n"
     "       pkgtool --make-key <private key file>\n";
 
@@ -118,7 +121,8 @@ int Run(const std::vector<std::string>& args) {
     ++i;
   }
   static const char* const kKnown[] = {"installer", "package", "out", "program-label", "upgrade-label", "version-label",
-                                       "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key"};
+                                       "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key",
+                                       "sign-command"};
   for (const auto& option : options)
     if (std::find(std::begin(kKnown), std::end(kKnown), option.first) == std::end(kKnown))
       throw Failure{"unknown option --" + option.first};
@@ -149,6 +153,9 @@ int Run(const std::vector<std::string>& args) {
     if (!options.count("index")) throw Failure{"--key signs the index: give --index too"};
     if (!pkgtool::ReadPrivateKeyFile(options["key"], privateKey, error)) throw Failure{error};
   }
+
+  if (options.count("sign-command") && pkgtool::SignCommandArguments(options["sign-command"], "x").empty())
+    throw Failure{std::string("the sign command needs a program and ") + pkgtool::kFilePlaceholder};
 
   int partSize = 0;
   if (options.count("part-size") && (!platform::TryParseInt(options["part-size"], partSize) || partSize <= 0))
@@ -184,14 +191,15 @@ int Run(const std::vector<std::string>& args) {
   pkgtool::Publication publication;
   const std::string exe = out + pkgstatus::PackageProgramName(package);
   const std::string exeTemp = publication.Add(exe, pkgtool::Publication::Group::Package);
-  if (!CopyFileW(Widen(installerPath).c_str(), Widen(exeTemp).c_str(), FALSE))
-    throw Failure{"cannot copy the installer: " + platform::win32::LastSystemError().text};
-  const std::map<int, std::string> strings = {
+  pkgtool::PackageProgram program;
+  program.strings = {
       {installer::kProgramLabel, required("program-label")}, {installer::kUpgradeLabel, required("upgrade-label")},
       {installer::kVersionLabel, required("version-label")}, {installer::kPartCountText, std::to_string(parts)},
       {installer::kPayloadListText, payload}};
+  program.archive = parts > 0 ? nullptr : &archive;
+  program.signCommand = options["sign-command"];
   std::string error;
-  if (!pkgtool::UpdateInstallerResources(exeTemp, strings, parts > 0 ? nullptr : &archive, error)) throw Failure{error};
+  if (!pkgtool::WritePackageProgram(installerPath, exeTemp, program, error)) throw Failure{error};
   std::vector<std::string> published{ReadFileOrFail(exeTemp)};
 
   for (int number = 1; number <= parts; ++number) {

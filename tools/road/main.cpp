@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <wincrypt.h>
 
 #include <cstdio>
 #include <map>
@@ -17,7 +18,9 @@ constexpr char kUsage[] =
     "usage: road --client <ZorvoWebUpdate.exe> --installer <UpgradeSetup.exe> --pkgtool <pkgtool.exe>\n"
     "            --www <served folder> --url <root URL> --suite <suite folder> --work <scratch folder>\n"
     "            [--shots <folder>] [--interactive]\n"
-    "Folders are emptied first. With --interactive a person presses the buttons; the road watches.\n";
+    "            [--sign-command <pkgtool's sign command> --publisher <signer> --trust-root <authority.der>]\n"
+    "Folders are emptied first. With --interactive a person presses the buttons; the road watches.\n"
+    "The authority that issued the signer's certificate goes into the machine's trusted roots.\n";
 
 class Transcript : public road::Observer {
  public:
@@ -33,6 +36,25 @@ std::string AsFolder(std::string folder) {
     if (c == '/') c = '\\';
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
+}
+
+// Adds the DER certificate to the machine's trusted roots, as an administrator installs a company's
+// authority; false when the file cannot be read or the store refuses it.
+bool TrustRoot(const std::string& derFile) {
+  HANDLE file = CreateFileW(guidriver::Widen(derFile).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<BYTE> der(GetFileSize(file, nullptr));
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, der.data(), static_cast<DWORD>(der.size()), &got, nullptr);
+  CloseHandle(file);
+  HCERTSTORE store = read ? CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root")
+                          : nullptr;
+  if (!store) return false;
+  const BOOL added = CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), got,
+                                                      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+  CertCloseStore(store, 0);
+  return added != FALSE;
 }
 
 }  // namespace
@@ -71,6 +93,12 @@ int main() {
   setup.work = AsFolder(options["work"]);
   setup.shots = options.count("shots") ? AsFolder(options["shots"]) : std::string();
   setup.interactive = interactive;
+  setup.signCommand = options["sign-command"];
+  setup.publisher = options["publisher"];
+  if (options.count("trust-root") && !TrustRoot(options["trust-root"])) {
+    std::fprintf(stderr, "road: cannot add %s to the trusted roots\n", options["trust-root"].c_str());
+    return 1;
+  }
 
   Transcript transcript;
   try {

@@ -292,9 +292,10 @@ class Walker {
                               FolderArgument(source) + " --index " + Quoted(index + IndexFileName(p.index)) +
                               " --build " + p.build + " --key " + Quoted(keyFile);
       if (p.partSize > 0) arguments += " --part-size " + std::to_string(p.partSize);
+      if (!s_.signCommand.empty()) arguments += " --sign-command " + Quoted(s_.signCommand);
       Say("   pkgtool --package " + p.name + " --build " + p.build + " --payload " + Quoted(p.payloadList) +
           (p.partSize > 0 ? " --part-size " + std::to_string(p.partSize) : std::string(" (archive embedded)")) +
-          " --key release.key");
+          " --key release.key" + (s_.signCommand.empty() ? std::string() : " --sign-command " + Quoted(s_.signCommand)));
       std::string output;
       const DWORD code = RunTool(s_.pkgtool, arguments, s_.work + p.name + ".log", output);
       if (code != 0) throw Failure("pkgtool failed for " + p.name + " (exit code " + std::to_string(code) + "): " + output);
@@ -322,10 +323,11 @@ class Walker {
     WriteFileBytes(programFolder + pkgstatus::kSuiteMarkerFromProgramDir, "");
     WriteFileBytes(s_.suite + pkgstatus::kDataPathFile,
                    std::string(pkgstatus::kDataPathKey) + "=" + s_.suite + "Data\r\n");
-    // What an administrator writes to point the client at another server and to have it trust only
-    // indexes signed with the release key.
+    // What an administrator writes to point the client at another server, to have it trust only
+    // indexes signed with the release key and, with a publisher, only programs signed by it.
     const std::string settings = programFolder + client::settings_keys::kSettingsFile;
-    WriteFileBytes(settings, "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n");
+    WriteFileBytes(settings, "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n" +
+                                 (s_.publisher.empty() ? std::string() : "Publisher=" + s_.publisher + "\r\n"));
     SayTree(s_.suite, s_.suite + ":");
     SayFile(settings, client::settings_keys::kSettingsFile);
   }

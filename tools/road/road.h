@@ -53,6 +53,9 @@ struct Setup {
   std::string suite;      // suite root: Prg\, Set\, Upgrade\ below it; emptied first
   std::string work;       // scratch folder for the packages' sources; emptied first
   std::string shots;      // screenshots (BMP) go here; empty: none
+  // pkgtool's --sign-command for every package program (no double quotes in it); empty: unsigned.
+  std::string signCommand;
+  std::string publisher;  // the client's Publisher setting: the signer it requires; empty: none
   bool interactive = false;  // a person clicks; the road only watches and says what to do next
 };
 

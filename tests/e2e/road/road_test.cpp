@@ -172,6 +172,12 @@ TEST(Road, OneUpdateFromPublishingToTheInstallationLog) {
   std::string whyNot;
   ASSERT_TRUE(test::TrustTestAuthority(InfoValue(info, "ca_der"), whyNot)) << whyNot;
   setup.rootUrl = "https://localhost:" + tlsPort + "/";
+  // Every package program signed by a code-signing certificate of the same authority, and the client
+  // requiring that publisher.
+  setup.signCommand = "bash " ZORVO_SOURCE_DIR "/scripts/sign-file.sh " + InfoValue(info, "signer_pem") + " " +
+                      InfoValue(info, "signer_key") + " {file}";
+  setup.publisher = InfoValue(info, "publisher");
+  ASSERT_FALSE(setup.publisher.empty()) << "no code-signing certificate: " << info;
   // Where the installer looks for the suite by itself, so that its proposal is checked too.
   setup.suite = "C:\\Program Files\\Zorvo\\Kelm\\";
   setup.work = WinePath(ROAD_WORK_DIR) + "\\";

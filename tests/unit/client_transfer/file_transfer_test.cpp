@@ -13,6 +13,7 @@
 #include "client/texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tests/support/loopback_servers.h"
 #include "tests/support/script_server.h"
 
 namespace client {
@@ -294,6 +295,28 @@ TEST_F(FileTransferTest, PasswordStaysWithTheOriginOfTheRootUrl) {
   // The root's own challenge is answered.
   ASSERT_TRUE(transfer_.FetchIndex("own.ini", text).Ok());
   EXPECT_EQ(text, "own");
+}
+
+// Real nginx: a package file arrives whole with the size its index states; one whose index states less
+// is refused as soon as the server announces more, and nothing of it stays.
+TEST_F(FileTransferTest, RealServerPackageFileAgainstItsIndex) {
+  test::LoopbackServers servers;
+  std::string whyNot;
+  ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
+  transfer_.route.rootUrl = servers.WebUrl();
+  const std::string served = servers.Served("ftp/upgrade/Mzdy0101.exe");
+  ASSERT_EQ(served.size(), 3000000u);
+
+  const ExpectedFile smaller = Sized(2999999);
+  const FetchOutcome refused = transfer_.FetchPackageFile("Mzdy0101.exe", folder_, &smaller);
+  EXPECT_EQ(refused.status, FetchStatus::Refused);
+  EXPECT_EQ(refused.errorText, std::string(texts::kSizeExceededPrefix) + "2999999" + texts::kSizeExceededSuffix);
+  EXPECT_FALSE(Exists("Mzdy0101.exe.part"));
+
+  const ExpectedFile exact = Sized(3000000);
+  const FetchOutcome fetched = transfer_.FetchPackageFile("Mzdy0101.exe", folder_, &exact);
+  ASSERT_TRUE(fetched.Ok()) << fetched.errorText;
+  EXPECT_TRUE(Read("Mzdy0101.exe") == served);
 }
 
 }  // namespace

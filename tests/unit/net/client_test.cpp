@@ -248,6 +248,28 @@ TEST(HttpClient, BasicCredentialsOnlyAfterChallengeAndOnlyToThatHost) {
   EXPECT_EQ(HeaderOf(other.Requests().at(0), "Authorization"), "");
 }
 
+// A host that a redirect leads to may ask for the password as often as it likes: it goes only to the
+// origin (scheme, host and port) of the URL asked for.
+TEST(HttpClient, PasswordNeverFollowsARedirectToAnotherOrigin) {
+  ScriptServer other([](ScriptConnection& c) {
+    if (HeaderOf(c.Request(), "Authorization").empty())
+      c.Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n\r\n");
+    else
+      c.Send("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\ngot");
+  });
+  ScriptServer server([&](ScriptConnection& c) {
+    c.Send("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(other.Port()) + "/x\r\n\r\n");
+  });
+  HttpClient client;
+  client.settings.password = "x";
+  net::StringSink sink;
+  net::HttpResult r = client.Get(UrlOf(server, "/secret"), sink);
+  EXPECT_EQ(r.kind, HttpErrorKind::HttpStatus);
+  EXPECT_EQ(r.statusCode, 401);
+  EXPECT_EQ(sink.text, "");
+  for (const std::string& request : other.Requests()) EXPECT_EQ(HeaderOf(request, "Authorization"), "");
+}
+
 TEST(HttpClient, SecondChallengeFailsWithTheStatusLine) {
   ScriptServer server([](ScriptConnection& c) {
     c.Send("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\nContent-Length: 0\r\n\r\n");

@@ -60,6 +60,17 @@ TEST(HttpRange, AsksForTheRestOnlyWithAValidator) {
   EXPECT_EQ(HeaderOf(requests[0], "If-Range"), "\"e1\"");
   EXPECT_EQ(HeaderOf(requests[1], "Range"), "");
   EXPECT_EQ(HeaderOf(requests[1], "If-Range"), "");
+
+  // A validator with CR, LF or NUL never goes back: the whole file is asked for.
+  for (const std::string& bad : {std::string("\"e1\"\rX-Injected: 1"), std::string("\"e1\"\nX-Injected: 1"),
+                                 std::string("\"e1\0\"", 5)}) {
+    StartRecorder whole;
+    client.Get(url, whole, {4, bad});
+    const std::string request = server.Requests().back();
+    EXPECT_EQ(request.find("X-Injected"), std::string::npos) << request;
+    EXPECT_EQ(HeaderOf(request, "Range"), "");
+    EXPECT_EQ(HeaderOf(request, "If-Range"), "");
+  }
 }
 
 TEST(HttpRange, ValidatorsAndRangesAsTheServerGivesThem) {
@@ -77,6 +88,9 @@ TEST(HttpRange, ValidatorsAndRangesAsTheServerGivesThem) {
        200, true, "Mon, 01 Jan 2024 00:00:00 GMT", 0, 3},
       {"weak ETag alone", "ETag: W/\"a\"\r\nContent-Length: 3\r\n", 200, true, "", 0, 3},
       {"no validator", "Content-Length: 3\r\n", 200, true, "", 0, 3},
+      // One that could not be sent back whole is no validator at all.
+      {"ETag with a CR", "ETag: \"a\rX-Injected: 1\"\r\nLast-Modified: Mon\r\nContent-Length: 3\r\n", 200, true, "", 0,
+       3},
       {"unknown total", "Content-Range: bytes 4-6/*\r\nContent-Length: 3\r\n", 206, true, "", 4, -1},
       {"another start", "Content-Range: bytes 0-2/10\r\nContent-Length: 3\r\n", 206, false, "", 0, 0},
       {"no Content-Range", "Content-Length: 3\r\n", 206, false, "", 0, 0},

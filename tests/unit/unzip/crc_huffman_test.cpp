@@ -28,14 +28,9 @@ TEST(Crc32, KnownValuesAndFastPathsAgreeWithTheTable) {
   }
 }
 
-struct Tables {
-  HuffmanEntry* table = nullptr;
-  ~Tables() { FreeHuffmanTable(table); }
-};
-
 // Decodes one code given as the stream bits (least significant first) through the table chain.
-const HuffmanEntry* Lookup(const HuffmanEntry* t, int m, uint32_t bits) {
-  const HuffmanEntry* e = t + (bits & ((1u << m) - 1));
+const HuffmanEntry* Lookup(const HuffmanTable& t, uint32_t bits) {
+  const HuffmanEntry* e = t.Root() + (bits & ((1u << t.LookupBits()) - 1));
   while (e->Op > 16 && e->Op != 99) {
     bits >>= e->Bits;
     unsigned x = e->Op - 16u;
@@ -54,28 +49,28 @@ TEST(BuildHuffmanTable, ResultsForCompleteIncompleteAndInvalidSets) {
   struct Case {
     const char* what;
     std::vector<uint16_t> lengths;
-    int32_t requested;
+    unsigned requested;
     TableBuild result;
-    int32_t lookupBits;
+    unsigned lookupBits;
     bool hasTable;
   };
   const Case cases[] = {
       {"complete 1,2,3,3", {1, 2, 3, 3}, 7, TableBuild::Complete, 3, true},
       {"incomplete 2,2,2", {2, 2, 2}, 1, TableBuild::Incomplete, 2, true},
       {"single code of length 1 counts as complete", {0, 1}, 7, TableBuild::Complete, 1, true},
-      {"over-subscribed", {1, 1, 1}, 7, TableBuild::Invalid, 1, false},
+      {"over-subscribed", {1, 1, 1}, 7, TableBuild::Invalid, 0, false},
       {"length above 16", {17, 1}, 7, TableBuild::Invalid, 0, false},
       {"all zero", {0, 0, 0}, 7, TableBuild::Complete, 0, false},
   };
   for (const Case& c : cases) {
-    Tables t;
-    int32_t m = c.requested;
-    EXPECT_EQ(BuildHuffmanTable(c.lengths.data(), static_cast<unsigned>(c.lengths.size()), 300, nullptr, nullptr,
-                                &t.table, &m),
-              c.result)
-        << c.what;
-    EXPECT_EQ(m, c.lookupBits) << c.what;
-    EXPECT_EQ(t.table != nullptr, c.hasTable) << c.what;
+    HuffmanTable t;
+    const unsigned n = static_cast<unsigned>(c.lengths.size());
+    EXPECT_EQ(BuildHuffmanTable(c.lengths.data(), n, 300, nullptr, nullptr, c.requested, t), c.result) << c.what;
+    EXPECT_EQ(t.LookupBits(), c.lookupBits) << c.what;
+    EXPECT_EQ(t.Root() != nullptr, c.hasTable) << c.what;
+    // The decoders' check of lengths without a table says the same.
+    CodeLengthCounts counts;
+    EXPECT_EQ(CountCodeLengths(c.lengths.data(), n, counts), c.result) << c.what;
   }
 }
 
@@ -85,15 +80,14 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndFillersAreInvalid) {
   for (uint16_t l = 1; l <= 15; ++l) lengths.push_back(l);
   lengths.push_back(16);
   lengths.push_back(16);
-  Tables t;
-  int32_t m = 5;
-  ASSERT_EQ(BuildHuffmanTable(lengths.data(), 17, 17, nullptr, nullptr, &t.table, &m), TableBuild::Complete);
-  ASSERT_EQ(m, 5);
+  HuffmanTable t;
+  ASSERT_EQ(BuildHuffmanTable(lengths.data(), 17, 17, nullptr, nullptr, 5, t), TableBuild::Complete);
+  ASSERT_EQ(t.LookupBits(), 5u);
   // Canonical codes: symbol s < 15 has s+1 bits: s ones followed by a zero.
   for (unsigned s = 0; s < 17; ++s) {
     unsigned length = lengths[s];
     uint32_t code = s < 15 ? ((1u << length) - 2) : (s == 15 ? 0xFFFE : 0xFFFF);
-    const HuffmanEntry* e = Lookup(t.table, m, Reverse(code, length));
+    const HuffmanEntry* e = Lookup(t, Reverse(code, length));
     EXPECT_EQ(e->Op, 16) << s;
     EXPECT_EQ(e->Value, s) << s;
   }
@@ -101,19 +95,18 @@ TEST(BuildHuffmanTable, LongCodesGoThroughSubTablesAndFillersAreInvalid) {
   // Symbols at and above s take base and extra bits from the lists; a missing code is a filler (99).
   const uint16_t bases[2] = {100, 200}, extra[2] = {3, 99};
   const uint16_t three[3] = {2, 2, 2};
-  Tables u;
-  int32_t m2 = 2;
-  ASSERT_EQ(BuildHuffmanTable(three, 3, 1, bases, extra, &u.table, &m2), TableBuild::Incomplete);
-  EXPECT_EQ(u.table[0].Op, 16);
-  EXPECT_EQ(u.table[Reverse(1, 2)].Op, 3);
-  EXPECT_EQ(u.table[Reverse(1, 2)].Value, 100);
-  EXPECT_EQ(u.table[Reverse(2, 2)].Op, 99);
-  EXPECT_EQ(u.table[Reverse(3, 2)].Op, 99);
+  HuffmanTable u;
+  ASSERT_EQ(BuildHuffmanTable(three, 3, 1, bases, extra, 2, u), TableBuild::Incomplete);
+  const HuffmanEntry* root = u.Root();
+  EXPECT_EQ(root[0].Op, 16);
+  EXPECT_EQ(root[Reverse(1, 2)].Op, 3);
+  EXPECT_EQ(root[Reverse(1, 2)].Value, 100);
+  EXPECT_EQ(root[Reverse(2, 2)].Op, 99);
+  EXPECT_EQ(root[Reverse(3, 2)].Op, 99);
 
-  Tables none;
-  int32_t m3 = 2;
-  EXPECT_EQ(BuildHuffmanTable(three, 3, 1, nullptr, nullptr, &none.table, &m3), TableBuild::Invalid);
-  EXPECT_EQ(none.table, nullptr);
+  // Lists missing for a symbol that needs them; a table built before is let go.
+  EXPECT_EQ(BuildHuffmanTable(three, 3, 1, nullptr, nullptr, 2, u), TableBuild::Invalid);
+  EXPECT_EQ(u.Root(), nullptr);
 }
 
 }  // namespace

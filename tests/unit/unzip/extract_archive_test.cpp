@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/files.h"
 #include "test_support.h"
 #include "unzip/extract_archive.h"
@@ -126,8 +129,8 @@ TEST_F(ExtractArchiveTest, DeviceNamesAndTrailingDotsAreRefused) {
   EXPECT_EQ(errors_, 5);
   ASSERT_EQ(unzip_test::Harness().questions.size(), 5u);
   EXPECT_EQ(unzip_test::Harness().questions[1], "Chyba ve zdrojovém zip souboru  !\r(zpracovává se Prg\\nul.txt)" + kQuestion);
-  for (const char* name : {"CON", "Prg\\nul.txt", "Prg\\a.", "Prg\\a", "Prg\\b ", "Prg\\b", "Prg.\\c.txt", "Prg\\c.txt"})
-    EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\" + name), kMissing) << name;
+  // Only the plain entry was made (a device cannot be read back as a missing file).
+  EXPECT_EQ(dir_.Listing(), (std::vector<std::string>{"App/", "App/Prg/", "App/Prg/ok.txt", "a.zip"}));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "App\\Prg\\ok.txt"), "ok");
 }
 

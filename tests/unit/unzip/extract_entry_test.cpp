@@ -13,6 +13,17 @@
 #include "unzip/extractor.h"
 
 namespace unzip {
+
+// Leaves the re-entry guard set, as an extraction whose message handler threw leaves it, with its
+// last pump at the given tick.
+class ExtractorTestAccess {
+ public:
+  static void SetGuard(Extractor& engine, bool inUse, uint32_t lastPumpTick) {
+    engine.inUse_ = inUse;
+    engine.lastPumpTick_ = lastPumpTick;
+  }
+};
+
 namespace {
 
 using unzip_test::BuildZip;
@@ -65,8 +76,8 @@ TEST_F(ExtractEntryTest, StoredDeflatedStreamedAndEmptyEntries) {
     EXPECT_EQ(Extract(i, names[i]), unzip_Ok) << names[i];
     EXPECT_EQ(ReadFileOrMissing(dir_ / names[i]), i == 3 ? "" : big) << names[i];
   }
-  EXPECT_FALSE(unzip_test::Engine().InUse);
-  EXPECT_EQ(unzip_test::Engine().Window, nullptr);
+  EXPECT_FALSE(unzip_test::Engine().InUse());
+  EXPECT_EQ(unzip_test::Engine().Window(), nullptr);
 }
 
 // The local header is read together with what follows it; the entry's data may begin inside that read,
@@ -132,7 +143,7 @@ TEST_F(ExtractEntryTest, ArchiveAndHeaderFailures) {
   EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, 1 << 20), unzip_ZipFileError);   // past the end
   EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x", 0, -1), unzip_ZipFileError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "x"), kMissing);
-  EXPECT_FALSE(unzip_test::Engine().InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse());
 }
 
 TEST_F(ExtractEntryTest, DamagedDataLeavesNoFile) {
@@ -175,7 +186,7 @@ TEST_F(ExtractEntryTest, FailedWriteGives2AndLeavesNoFile) {
   EXPECT_EQ(deflated, unzip_WriteError);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "s.txt"), kMissing);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "d.txt"), kMissing);
-  EXPECT_FALSE(unzip_test::Engine().InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse());
 }
 #endif
 
@@ -230,13 +241,11 @@ TEST_F(ExtractEntryTest, NestedCallIsRefusedAndStaleGuardIsIgnored) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "d.txt"), Text(60000));
 
   // A guard left set by an extraction whose last pump is more than 30 s old does not block.
-  unzip_test::Engine().InUse = true;
-  unzip_test::Engine().LastPumpTick = platform::TickCount() - 31000;
+  ExtractorTestAccess::SetGuard(unzip_test::Engine(), true, platform::TickCount() - 31000);
   EXPECT_EQ(Extract(1, "s.txt"), unzip_Ok);
-  unzip_test::Engine().InUse = true;
-  unzip_test::Engine().LastPumpTick = platform::TickCount() - 1000;
+  ExtractorTestAccess::SetGuard(unzip_test::Engine(), true, platform::TickCount() - 1000);
   EXPECT_EQ(Extract(1, "s2.txt"), unzip_InUse);
-  unzip_test::Engine().InUse = false;
+  ExtractorTestAccess::SetGuard(unzip_test::Engine(), false, 0);
 }
 
 TEST_F(ExtractEntryTest, TargetCreation) {

@@ -105,7 +105,7 @@ TEST(InMemory, RefusalsAndDamageGiveTheFileCodes) {
     StringSink sink;
     EXPECT_EQ(unzip_test::Engine().DecodeEntry(Bytes(*c.archive), c.archive->size(), c.offset, sink), c.code)
         << c.offset;
-    EXPECT_FALSE(unzip_test::Engine().InUse);
+    EXPECT_FALSE(unzip_test::Engine().InUse());
   }
 }
 

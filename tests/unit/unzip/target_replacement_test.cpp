@@ -88,7 +88,7 @@ TEST_F(TargetReplacement, FailedEntryLeavesTheOldFileAndNoTemporary) {
   ASSERT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "x.txt", 0, static_cast<int32_t>(layout.headerOffsets[4])), unzip_Ok);
   EXPECT_TRUE(ReadFileOrMissing(dir_ / "x.txt") == big);
   EXPECT_EQ(dir_.Listing(), before);
-  EXPECT_FALSE(unzip_test::Engine().InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse());
 }
 
 // A temporary file that cannot be removed (made read-only by another program on Windows, where the
@@ -126,7 +126,7 @@ TEST_F(TargetReplacement, UndeletableTemporaryIsAFailedEntryWithItsQuestion) {
             "Chyba CRC ve zdrojovém zip souboru  !\r(zpracovává se three.txt)\rPřejete si pokračovat dalším souborem  ?");
   EXPECT_EQ(ReadFileOrMissing(dir_ / "three.txt"), kOld);
   EXPECT_EQ(ReadFileOrMissing(dir_ / "four.txt"), "4");
-  EXPECT_FALSE(unzip_test::Engine().InUse);
+  EXPECT_FALSE(unzip_test::Engine().InUse());
   EXPECT_TRUE(platform::FileExists(dir_ / heldName) || platform::DirectoryExists(dir_ / heldName))
       << "the temporary file could not be removed, so this case was tested";
 #ifdef _WIN32
