@@ -6,6 +6,7 @@
 #include "client/server_url.h"
 #include "client/texts.h"
 #include "client/util_kit.h"
+#include "net/messages.h"
 #include "net/proxy_rules.h"
 #include "platform/system_proxy.h"
 #include "platform/text.h"
@@ -45,6 +46,24 @@ long long StatedSize(const ExpectedFile* expected) {
     size = size * 10 + (c - '0');
   }
   return size;
+}
+
+// A failure to reach the server at all, after which a mirror is tried; an answer of the server is not.
+bool Unreachable(const net::HttpResult& result) {
+  switch (result.kind) {
+    case net::HttpErrorKind::Resolve:
+    case net::HttpErrorKind::Refused:
+    case net::HttpErrorKind::Unreachable:
+    case net::HttpErrorKind::Network: return true;
+    case net::HttpErrorKind::Timeout:
+    case net::HttpErrorKind::Reset:
+    case net::HttpErrorKind::ClosedEarly: return result.statusCode == 0;
+    default: return false;
+  }
+}
+
+bool Busy(const net::HttpResult& result) {
+  return result.kind == net::HttpErrorKind::HttpStatus && (result.statusCode == 503 || result.statusCode == 429);
 }
 
 net::HttpResult RunLimitReached() {
@@ -99,18 +118,18 @@ FetchOutcome FileTransfer::FetchPackageFile(const std::string& fileName, const s
   progress_.FileBegins(fileName);
 
   // The file streams into a part file beside its final name and continues an earlier part of it.
-  const std::string url = ServerFileUrl(route.rootUrl, route.moduleCode, fileName);
+  const std::string url = ServerFileUrl(CurrentRoot(), route.moduleCode, fileName);
   PartialDownload part(WithTrailingBackslash(folder) + fileName, url);
   const long long statedSize = StatedSize(expected);
   if (statedSize >= 0) part.LimitSize(statedSize);
   const net::RangeRequest range = part.ResumeRange();
   if (range.from > 0) progress_.Log("Resume from byte " + std::to_string(range.from));
   const int seconds = PackageSeconds(statedSize);
-  outcome.http = Get(url, part, seconds, range);
+  outcome.http = GetPatiently(url, part, seconds, range);
   if (outcome.http.kind == net::HttpErrorKind::HttpStatus && outcome.http.statusCode == 416 && range.from > 0) {
     // The part is not shorter than the file: it cannot be continued, so it is fetched anew.
     part.Discard();
-    outcome.http = Get(url, part, seconds);
+    outcome.http = GetPatiently(url, part, seconds, net::RangeRequest());
   }
   part.Close();
   if (part.Oversized()) {
@@ -142,7 +161,7 @@ FetchOutcome FileTransfer::FetchPackageFile(const std::string& fileName, const s
 }
 
 net::HttpResult FileTransfer::Fetch(const std::string& fileName, net::BodySink& sink, int seconds) {
-  return Get(ServerFileUrl(route.rootUrl, route.moduleCode, fileName), sink, seconds);
+  return GetPatiently(ServerFileUrl(CurrentRoot(), route.moduleCode, fileName), sink, seconds, net::RangeRequest());
 }
 
 net::HttpResult FileTransfer::Get(const std::string& url, net::BodySink& sink, int seconds,
@@ -174,6 +193,79 @@ net::HttpResult FileTransfer::Get(const std::string& url, net::BodySink& sink, i
   }
   if (!result.Ok()) progress_.Log("Failed: " + result.errorText);
   return result;
+}
+
+net::HttpResult FileTransfer::GetPatiently(const std::string& url, net::BodySink& sink, int seconds,
+                                           const net::RangeRequest& range) {
+  const std::vector<std::string> mirrors = Mirrors();
+  const std::string folder = ServerFileUrl(CurrentRoot(), route.moduleCode, "");
+  const std::string rest = url.compare(0, folder.size(), folder) == 0 ? url.substr(folder.size()) : std::string();
+  std::string current = url;
+  net::HttpResult result;
+  for (size_t tried = 0;;) {
+    for (int attempt = 0;; ++attempt) {
+      result = Get(current, sink, seconds, range);
+      if (!Busy(result) || attempt >= limits.busyRetries) break;
+      const std::chrono::milliseconds wait = BusyWait(result, attempt);
+      if (Clock::now() + wait >= runDeadline_) break;
+      progress_.Log("Server busy (" + std::to_string(result.statusCode) + "), asking again in " +
+                    std::to_string(wait.count()) + " ms");
+      if (!http_.Pause(wait)) {
+        result.kind = net::HttpErrorKind::Stopped;
+        result.errorText = net::messages::kStopped;
+        return result;
+      }
+    }
+    // Another mirror only for a file whose address lies under the root, and only once around.
+    if (!(Unreachable(result) || Busy(result)) || rest.empty() || ++tried >= mirrors.size()) return result;
+    mirror_ = (mirror_ + 1) % mirrors.size();
+    current = ServerFileUrl(mirrors[mirror_], route.moduleCode, "") + rest;
+    progress_.Log("Mirror " + mirrors[mirror_]);
+  }
+}
+
+std::chrono::milliseconds FileTransfer::BusyWait(const net::HttpResult& result, int attempt) {
+  using std::chrono::milliseconds;
+  if (result.retryAfterSeconds >= 0)
+    return milliseconds(std::min(result.retryAfterSeconds, limits.maxRetryWaitSeconds) * 1000LL);
+  // Half the doubled wait, and a random part of up to the other half.
+  const long long full = std::min<long long>(static_cast<long long>(limits.retryBaseSeconds) * 1000 << std::min(attempt, 16),
+                                             limits.maxRetryWaitSeconds * 1000LL);
+  return milliseconds(full / 2 + std::uniform_int_distribution<long long>(0, full / 2)(random_));
+}
+
+bool FileTransfer::SpreadStart(int minutes) {
+  if (minutes <= 0) return true;
+  long long longest = minutes * 60LL * 1000;
+  // The wait is part of the run: at most half of what the run's time limit leaves.
+  if (runDeadline_ != Clock::time_point::max())
+    longest = std::min<long long>(
+        longest, std::max<long long>(
+                     0, std::chrono::duration_cast<std::chrono::milliseconds>(runDeadline_ - Clock::now()).count() / 2));
+  const long long ms = std::uniform_int_distribution<long long>(0, longest)(random_);
+  progress_.Log("Waiting " + std::to_string(ms) + " ms before the first request (/SPREAD=" + std::to_string(minutes) +
+                ")");
+  return http_.Pause(std::chrono::milliseconds(ms));
+}
+
+std::vector<std::string> FileTransfer::Mirrors() const {
+  std::vector<std::string> roots;
+  std::string current;
+  for (char c : route.rootUrl + " ") {
+    if (c == ' ' || c == ';' || c == '\t') {
+      if (!current.empty()) roots.push_back(current.back() == '/' ? current : current + "/");
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (roots.empty()) roots.push_back(route.rootUrl);
+  return roots;
+}
+
+std::string FileTransfer::CurrentRoot() const {
+  const std::vector<std::string> roots = Mirrors();
+  return roots[std::min(mirror_, roots.size() - 1)];
 }
 
 int FileTransfer::PackageSeconds(long long statedSize) const {

@@ -5,7 +5,9 @@
 // limits: the size an index may have or a package file's index states, and a time for the whole
 // transfer besides the HTTP client's inactivity limit.
 #include <chrono>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "client/file_check.h"
 #include "client/transfer_progress.h"
@@ -15,7 +17,9 @@ namespace client {
 
 // How to reach the server; taken anew at every fetch (the proxy edits may change between files).
 struct TransferRoute {
-  std::string rootUrl;     // ends with "/"
+  // The server's root URL, or several (mirrors) separated by blanks or ';', tried in order when one cannot
+  // be reached; the signed index makes every mirror as good as the first.
+  std::string rootUrl;
   std::string moduleCode;  // chooses the folder under the root
   std::string proxyHost;   // as typed; empty: a direct connection, or the system's proxy
   int proxyPort = 80;
@@ -30,6 +34,12 @@ struct TransferLimits {
   int packageBaseSeconds = 5 * 60;
   long long packageMinBytesPerSecond = 4 * 1024;
   int unsizedPackageSeconds = 4 * 60 * 60;
+  // A server that answers 503 or 429 is asked again this many times, after its Retry-After (at most
+  // maxRetryWaitSeconds) or else after a wait that doubles from retryBaseSeconds, with a random part so
+  // that many clients do not come back in the same second.
+  int busyRetries = 4;
+  int retryBaseSeconds = 2;
+  int maxRetryWaitSeconds = 300;
 };
 
 enum class FetchStatus {
@@ -70,6 +80,8 @@ class FileTransfer {
   // No transfer goes on past this time point (the whole-run limit of an unattended run).
   void SetRunDeadline(Clock::time_point deadline) { runDeadline_ = deadline; }
   bool RunDeadlinePassed() const { return Clock::now() >= runDeadline_; }
+  // A random wait of up to minutes before the first request (/SPREAD=), pumped; false when stopped.
+  bool SpreadStart(int minutes);
 
  private:
   // The GET of an address built once, logged as it is sent.
@@ -77,10 +89,20 @@ class FileTransfer {
                       const net::RangeRequest& range = net::RangeRequest());
   // The time a package file may take: from the size its index states (-1: none).
   int PackageSeconds(long long statedSize) const;
+  // The roots of the route, each ending with "/".
+  std::vector<std::string> Mirrors() const;
+  // The root the next file is asked from: the first, or the mirror that answered last.
+  std::string CurrentRoot() const;
+  // One GET, asked again while the server is busy (503, 429) within the limits.
+  net::HttpResult GetPatiently(const std::string& url, net::BodySink& sink, int seconds, const net::RangeRequest& range);
+  // The wait before the next ask of a busy server: its Retry-After, else a doubling wait with jitter.
+  std::chrono::milliseconds BusyWait(const net::HttpResult& result, int attempt);
 
   net::HttpClient& http_;
   TransferProgress& progress_;
   Clock::time_point runDeadline_ = Clock::time_point::max();
+  size_t mirror_ = 0;  // index into Mirrors(): the one that answered last
+  std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace client

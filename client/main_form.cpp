@@ -3,12 +3,14 @@
 #include "client/file_transfer.h"
 #include "client/start_params.h"
 #include "client/texts.h"
+#include "client/user_agent.h"
 #include "client/util_kit.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/pump.h"
 #include "platform/text.h"
+#include "upgrade_layout/install_recovery.h"
 #include "upgrade_layout/suite_names.h"
 
 namespace client {
@@ -115,6 +117,10 @@ void TMainForm::FormCreate() {
   InstalledBuild = params.InstalledBuild;
   KeyParam = params.KeyParam;
   VersionParam = params.VersionParam;
+  SpreadMinutes = params.SpreadMinutes;
+  TVerzePgmuInfo info;
+  ReadVersionInfo(platform::ProgramFilePath(), info);
+  HTTP.settings.userAgent = ClientUserAgent(info.FileVersion, ModuleCode, InstalledBuild);
   RunTimeoutParam = params.RunTimeout;
 
   ProgressBar->SetBounds({1, 2, StatusBar1.PanelWidth(0), StatusBar1.ClientHeight()});
@@ -157,6 +163,9 @@ void TMainForm::FormShow() {
     return;
   }
   if (!platform::CanWriteInFolder(UpgradeDir, &error)) ReportMissingRights(error);
+  // An install that died is undone before anything else.
+  if (const std::string recovered = pkgstatus::RecoveryMessage(pkgstatus::RecoverInstall(UpgradeDir)); !recovered.empty())
+    platform::MessageDlg(recovered, platform::DialogType::Information);
 }
 
 void TMainForm::FormActivate() { btnStop.SetEnabled(false); }

@@ -83,6 +83,8 @@ class TMainForm : public platform::ui::Window {
   std::string RootUrl;
   // With empty proxy edits, the proxy of the user's system settings ("UseSystem" of [Proxy]).
   bool UseSystemProxy = false;
+  // /SPREAD=<minutes> of an unattended run: a random wait of up to that long before the first request.
+  int SpreadMinutes = 0;
   // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
   std::string PublicKey;
   // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
@@ -156,6 +158,8 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
+  // The download limit of the settings ([WebUpdate] MaxKBps, 0: none), with the time a package may take.
+  void SetMaxKBps(int kilobytesPerSecond);
   // The GET of one small file from the update server into sink, logged; no dialog.
   net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.

@@ -47,6 +47,8 @@ constexpr char kWebUpdateSection[] = "WebUpdate";
 constexpr char kRootUrlKey[] = "RootUrl";
 constexpr char kPasswordKey[] = "Password";
 constexpr char kPublicKeyKey[] = "PublicKey";
+// MaxKBps = 0: downloads as fast as the line allows; else at most that many KB per second.
+constexpr char kMaxKBpsKey[] = "MaxKBps";
 constexpr char kPublisherKey[] = "Publisher";
 constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
 constexpr char kDefaultPassword[] = "z";
@@ -113,6 +115,7 @@ bool TMainForm::SaveLoadParams(char mode) {
     RootUrl = root;
     HTTP.settings.password = ini.ReadString(kWebUpdateSection, kPasswordKey, kDefaultPassword);
     PublicKey = platform::Trim(ini.ReadString(kWebUpdateSection, kPublicKeyKey, ""));
+    SetMaxKBps(ini.ReadInteger(kWebUpdateSection, kMaxKBpsKey, 0));
     Publisher = platform::Trim(ini.ReadString(kWebUpdateSection, kPublisherKey, ""));
     UseSystemProxy = ini.ReadInteger(kProxySection, settings_keys::kUseSystemKey, 0) == 1;
     HTTP.settings.proxyUserName = platform::Trim(ini.ReadString(kProxySection, settings_keys::kUserKey, ""));
@@ -170,6 +173,14 @@ bool TMainForm::FetchIndex(const std::string& fileName, std::string& targetStrea
                          platform::DialogType::Error);
   CurrentFileName.clear();
   return outcome.Ok();
+}
+
+void TMainForm::SetMaxKBps(int kilobytesPerSecond) {
+  const long long rate = std::clamp(kilobytesPerSecond, 0, 1000 * 1000) * 1024LL;
+  HTTP.settings.maxBytesPerSecond = rate;
+  // A package may take as long as the limit makes it: its time counts from half the throttled rate.
+  Transfers->limits.packageMinBytesPerSecond = rate > 0 ? std::min<long long>(TransferLimits().packageMinBytesPerSecond, rate / 2)
+                                                        : TransferLimits().packageMinBytesPerSecond;
 }
 
 FileTransfer& TMainForm::RoutedTransfer() {

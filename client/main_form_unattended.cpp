@@ -6,6 +6,7 @@
 #include "client/main_form.h"
 #include "client/texts.h"
 #include "platform/dialogs.h"
+#include "upgrade_layout/install_recovery.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -67,9 +68,14 @@ ExitCode TMainForm::RunUnattended() {
     }
     Transfers->SetRunDeadline(FileTransfer::Clock::now() + std::chrono::seconds(runSeconds));
     if (!SaveLoadParams('L')) return ExitCode::SettingsUnreadable;
+    // Many machines started by one logon script do not all ask the server in the same second.
+    Transfers->SpreadStart(SpreadMinutes);
     // A folder that cannot be made is said here; each package then says its own.
     if (!platform::ForceFolders(UpgradeDir))
       platform::MessageDlg(std::string(texts::kCannotCreateFolder) + "\r" + UpgradeDir, platform::DialogType::Error);
+    // An install that died is undone before anything else; the message goes to the log.
+    if (const std::string recovered = pkgstatus::RecoveryMessage(pkgstatus::RecoverInstall(UpgradeDir)); !recovered.empty())
+      platform::MessageDlg(recovered, platform::DialogType::Information);
 
     StopRequested = false;
     chlibxSeznamUpgr.Clear();

@@ -31,6 +31,14 @@ void ReadStartParams(const std::vector<std::string>& arguments, StartParams& par
   };
   for (const std::string& argument : arguments) {
     if (platform::SameTextAscii(platform::Trim(argument), "/AUTO")) params.Unattended = true;
+    constexpr char kSpread[] = "/SPREAD=";
+    if (platform::SameTextAscii(argument.substr(0, sizeof kSpread - 1), kSpread)) {
+      int minutes = 0;
+      params.SpreadMinutes = platform::TryParseInt(platform::Trim(argument.substr(sizeof kSpread - 1)), minutes) &&
+                                     minutes >= 0 && minutes <= 1440
+                                 ? minutes
+                                 : 0;
+    }
     const size_t timeoutLength = sizeof kTimeoutSwitch - 1;
     if (platform::SameTextAscii(argument.substr(0, timeoutLength), kTimeoutSwitch))
       params.RunTimeout = platform::Trim(FirstCharacters(argument.substr(timeoutLength), kMaxValueLength));

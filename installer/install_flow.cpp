@@ -36,6 +36,26 @@ class BusyGuard {
  private:
   std::function<void()> leave_;
 };
+
+// Asks until the files the package would replace are free: true to go on, false when the user cancels.
+bool WaitForFilesInUse(const std::string& archive, const std::string& payloadList, const InstallTarget& target) {
+  for (;;) {
+    std::string inUse;
+    try {
+      inUse = FilesInUseText(FilesToReplace(archive, payloadList, target));
+    } catch (const std::exception&) {
+      return true;  // a damaged archive is reported by the extraction, as always
+    }
+    if (inUse.empty()) return true;
+    platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+    const uint16_t answer = platform::LocalMessageDlg(inUse, DialogType::Warning,
+                                                      platform::ButtonBit(platform::mrRetry) | platform::ButtonBit(platform::mrClose),
+                                                      0, platform::mrRetry);
+    if (answer != platform::mrRetry) return false;
+    platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
+  }
+}
+
 }  // namespace
 
 void TForm1::EnterBusyState() {
@@ -64,7 +84,15 @@ void TForm1::BitBtnOKClick() {
     MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);
     return;
   }
+  if (const std::string refusal = PayloadListRefusal(PayloadList); !refusal.empty()) {
+    MessageDlg(refusal, DialogType::Error);
+    return;
+  }
   if (!CheckWriteAccess(target)) return;
+  bool blocked = false;
+  if (const std::string recovered = RecoverBeforeInstall(target, blocked); !recovered.empty())
+    MessageDlg(recovered, blocked ? DialogType::Error : DialogType::Information);
+  if (blocked) return;
 
   EnterBusyState();
   BusyGuard busy([this] { LeaveBusyState(); });
@@ -92,6 +120,12 @@ void TForm1::BitBtnOKClick() {
         break;
     }
 
+    if (!failed && !WaitForFilesInUse(tempArchive, PayloadList, target)) {
+      // Nothing was written: the window stays open for another try.
+      platform::DeleteFileAt(tempArchive);
+      return;
+    }
+    if (!failed) StartJournal(transaction, target);
     if (!failed) {
       bool stop = false;
       int32_t errorCount = 0;

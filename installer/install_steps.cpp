@@ -1,5 +1,6 @@
 #include "installer/install_steps.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -8,11 +9,16 @@
 #include "installer/texts.h"
 #include "platform/text.h"
 #include "unzip/directory.h"
+#include "unzip/entry_names.h"
+#include "unzip/folder_cache.h"
 #include "unzip/messages_cs.h"
+#include "upgrade_layout/install_journal.h"
+#include "upgrade_layout/install_recovery.h"
 #include "upgrade_layout/pkgstatus.h"
 
 namespace installer {
 namespace {
+
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 }  // namespace
 
@@ -63,6 +69,106 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
   return ArchiveResult::WriteFailed;
 }
 
+std::string PayloadListRefusal(const std::string& payloadList) {
+  const std::string subFolder = SubFolderLeavingTarget(ParsePayloadList(payloadList));
+  if (subFolder.empty()) return std::string();
+  return texts::kSubFolderLeavesBegin + subFolder + texts::kSubFolderLeavesEnd;
+}
+
+namespace {
+// One extraction of a payload: the entries a mask selects, into a folder.
+struct PayloadPart {
+  std::string mask;
+  std::string destination;
+};
+
+std::vector<PayloadPart> PayloadParts(const std::string& payloadList, const InstallTarget& target) {
+  if (payloadList.empty()) return {{"*.*", target.Folder}};
+  std::vector<PayloadPart> parts;
+  for (const PayloadEntry& entry : ParsePayloadList(payloadList)) {
+    std::string destination = target.Folder;
+    if (!target.InUpgradeFolder && !entry.SubFolder.empty()) {
+      destination += entry.SubFolder;
+      if (destination.back() != '\\') destination += '\\';
+    }
+    parts.push_back({entry.Mask, destination});
+  }
+  return parts;
+}
+
+// The folders and files the engine will make or replace for one part, as it names them.
+std::vector<std::string> PartTargets(const unzip::EntryList& entries, const PayloadPart& part) {
+  const std::string folder = unzip::Anchored(part.destination);
+  std::vector<std::string> targets{folder};
+  for (const unzip::ListedEntry& entry : entries) {
+    const bool isFolder = !entry.Name.empty() && entry.Name.back() == '\\';
+    if ((!isFolder && !unzip::MaskSelects(part.mask, entry.Name)) || unzip::IsUnsafeEntryName(entry.Name)) continue;
+    targets.push_back(folder + entry.Name);
+  }
+  return targets;
+}
+}  // namespace
+
+std::string JournalRootOf(const InstallTarget& target) { return pkgstatus::NormalPath(unzip::Anchored(target.Folder)); }
+
+std::string JournalFolderOf(const InstallTarget& target) {
+  return pkgstatus::InstallJournalFolder(JournalRootOf(target), target.InUpgradeFolder);
+}
+
+void StartJournal(InstallTransaction& transaction, const InstallTarget& target) {
+  const std::string folder = JournalFolderOf(target);
+  if (platform::ForceFolders(folder)) transaction.Begin(folder, JournalRootOf(target));
+}
+
+std::string RecoverBeforeInstall(const InstallTarget& target, bool& blocked) {
+  const pkgstatus::Recovery recovery = pkgstatus::RecoverInstall(JournalFolderOf(target));
+  blocked = recovery.result == pkgstatus::RecoveryResult::Incomplete || recovery.result == pkgstatus::RecoveryResult::Refused;
+  return pkgstatus::RecoveryMessage(recovery);
+}
+
+std::string RecoverAtStart(const std::string& programFile, const std::vector<std::string>& targetFolders) {
+  // A package's installer lies in its folder inside the Upgrade folder.
+  const std::string packageFolder = programFile.substr(0, programFile.find_last_of('\\') + 1);
+  std::vector<std::string> journalFolders{pkgstatus::NormalPath(unzip::Anchored(packageFolder + "..\\"))};
+  for (const std::string& folder : targetFolders)
+    journalFolders.push_back(JournalFolderOf(CheckInstallTarget(folder, std::string(), true)));
+  std::vector<std::string> seen;
+  std::string messages;
+  for (const std::string& folder : journalFolders) {
+    const std::string key = platform::UpperAscii(folder);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    const std::string message = pkgstatus::RecoveryMessage(pkgstatus::RecoverInstall(folder));
+    if (!message.empty()) messages += (messages.empty() ? "" : "\r") + message;
+  }
+  return messages;
+}
+
+std::string FilesInUseText(const std::vector<std::string>& files) {
+  std::string text;
+  for (const platform::FileInUse& file : platform::FindFilesInUse(files)) {
+    text += "\r" + file.path;
+    for (size_t i = 0; i < file.programs.size(); ++i) text += (i == 0 ? "  (" : ", ") + file.programs[i];
+    if (!file.programs.empty()) text += ")";
+  }
+  return text.empty() ? text : texts::kFilesInUseBegin + text + texts::kFilesInUseEnd;
+}
+
+std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
+                                        const InstallTarget& target) {
+  unzip::EntryList entries;
+  const unzip::SearchResult listed = unzip::ListArchiveEntries(archive, entries);
+  if (listed != unzip::SearchResult::Found && unzip::IsZipArchive(archive))
+    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(listed)));
+  std::vector<std::string> files;
+  for (const PayloadPart& part : PayloadParts(payloadList, target))
+    for (const std::string& path : PartTargets(entries, part))
+      if (path.back() != '\\' && platform::FileExists(path) &&
+          std::find(files.begin(), files.end(), path) == files.end())
+        files.push_back(path);
+  return files;
+}
+
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction) {
@@ -72,17 +178,11 @@ void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const 
   const unzip::SearchResult opened = listed.Open(archive);
   if (opened != unzip::SearchResult::Found)
     throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(opened)));
-  if (payloadList.empty()) {
-    unzip::ExtractArchive(engine, listed, "*.*", target.Folder, stop, errorCount, onFailure, &transaction);
-    return;
-  }
-  for (const PayloadEntry& entry : ParsePayloadList(payloadList)) {
-    std::string destination = target.Folder;
-    if (!target.InUpgradeFolder && !entry.SubFolder.empty()) {
-      destination += entry.SubFolder;
-      if (destination.back() != '\\') destination += '\\';
-    }
-    unzip::ExtractArchive(engine, listed, entry.Mask, destination, stop, errorCount, onFailure, &transaction);
+  if (const std::string refusal = PayloadListRefusal(payloadList); !refusal.empty()) throw std::runtime_error(refusal);
+  for (const PayloadPart& part : PayloadParts(payloadList, target)) {
+    // Planned part by part: what a part finds in place depends on the parts before it.
+    transaction.Plan(PartTargets(listed.Entries(), part));
+    unzip::ExtractArchive(engine, listed, part.mask, part.destination, stop, errorCount, onFailure, &transaction);
     if (stop) return;
   }
 }

@@ -4,6 +4,7 @@
 // nothing; the caller reports.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "installer/configuration.h"
 #include "installer/install_target.h"
@@ -34,11 +35,40 @@ enum class ArchiveResult { Ready, MissingPart, JoinFailed, NoResource, WriteFail
 ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
                              std::string& detail);
 
+// The message that refuses a payload list whose sub-folder would lead out of the target; empty when
+// every sub-folder stays inside.
+std::string PayloadListRefusal(const std::string& payloadList);
+
+// The root and the folder of the journal of an install into the target.
+std::string JournalRootOf(const InstallTarget& target);
+std::string JournalFolderOf(const InstallTarget& target);
+
+// Starts the install's journal in JournalFolderOf(target). Where that folder cannot take it (it cannot
+// be made or written), the install runs without one, as it always did.
+void StartJournal(InstallTransaction& transaction, const InstallTarget& target);
+
+// Recovers an interrupted earlier install into the target before this one starts. The message to show
+// (empty: nothing to say); blocked when the folder is not back yet or the journal is not usable, and the
+// install must not start.
+std::string RecoverBeforeInstall(const InstallTarget& target, bool& blocked);
+// The same at the installer's start, for the journals of the Upgrade folder it was started from and of
+// the given target folders; the messages, one a line.
+std::string RecoverAtStart(const std::string& programFile, const std::vector<std::string>& targetFolders);
+
+// The files of the list that another program holds so that they cannot be replaced, one a line with the
+// programs holding them where Windows names them; empty when there are none.
+std::string FilesInUseText(const std::vector<std::string>& files);
+
+// The files in the target that the payload would replace, each once. Throws std::runtime_error with the
+// engine's message for a damaged directory.
+std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
+                                        const InstallTarget& target);
+
 // Extracts the payload list's entries with the engine (every entry into the target when the list is empty); an Upgrade
 // folder as the target takes every entry itself, whatever its sub-folder. The archive is checked and
 // its directory read once; stop and errorCount as ExtractArchive, which is called once per list entry
 // until stop is set. Throws std::runtime_error with the engine's message for a file that is no ZIP
-// archive or whose directory is damaged.
+// archive or whose directory is damaged, and with PayloadListRefusal's message before anything is written.
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction);

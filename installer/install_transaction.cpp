@@ -1,30 +1,99 @@
 #include "installer/install_transaction.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "upgrade_layout/install_recovery.h"
 
 namespace installer {
 namespace {
 
+using pkgstatus::JournalStep;
+
 constexpr int kNameAttempts = 100;
+
+std::string Key(const std::string& path) { return platform::UpperAscii(pkgstatus::NormalPath(path)); }
 
 }  // namespace
 
-void InstallTransaction::WillCreate(const std::string& path) {
+bool InstallTransaction::Begin(const std::string& journalFolder, const std::string& root, platform::SystemError* error) {
+  journalFolder_ = journalFolder;
+  return journal_.Create(journalFolder + pkgstatus::kInstallJournalName, root, pkgstatus::CarriedLeftovers(journalFolder),
+                         error);
+}
+
+bool InstallTransaction::Synced() {
+  if (!journal_.IsOpen()) return true;
+  if (journalFailed_ || (journal_.HasUnsynced() && !journal_.Sync())) journalFailed_ = true;
+  return !journalFailed_;
+}
+
+void InstallTransaction::NoteFolders(const std::string& path) {
   // Every folder on the way that does not exist yet will be made by the extraction.
   for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1)) {
     std::string folder = path.substr(0, end + 1);
     if (folder.size() <= 3 || !judged_.insert(platform::UpperAscii(folder)).second) continue;
-    if (!platform::DirectoryExists(folder)) folders_.push_back(std::move(folder));
+    if (platform::DirectoryExists(folder)) continue;
+    if (journal_.IsOpen()) journal_.Add(JournalStep::FolderMade, pkgstatus::NormalPath(folder));
+    folders_.push_back(std::move(folder));
   }
 }
 
-bool InstallTransaction::KeepAside(const std::string& target, std::string& kept) {
+void InstallTransaction::Plan(const std::vector<std::string>& targets) {
+  if (!journal_.IsOpen()) return;
+  for (const std::string& target : targets) {
+    NoteFolders(target);
+    if (target.back() == '\\') continue;
+    const uint32_t attributes = platform::FileAttributesAt(target);
+    // One the engine refuses (read-only, a folder), or planned already: nothing to choose.
+    const bool refused =
+        attributes != platform::kNoAttributes && (attributes & (platform::kReadOnlyAttribute | platform::kFolderAttribute));
+    if (refused || PlannedFor(target)) continue;
+    const std::string folder = platform::FolderOf(pkgstatus::NormalPath(target));
+    Planned planned{folder + platform::TemporaryFileName("~zu"), std::string(), false};
+    journal_.Add(JournalStep::Temporary, planned.temporary);
+    if (attributes == platform::kNoAttributes) {
+      journal_.Add(JournalStep::NewFile, pkgstatus::NormalPath(target));
+    } else {
+      planned.kept = folder + platform::TemporaryFileName("~zk");
+      journal_.Add(JournalStep::KeptAside, pkgstatus::NormalPath(target), planned.kept);
+    }
+    planned_[Key(target)] = std::move(planned);
+  }
+  Synced();
+}
+
+InstallTransaction::Planned* InstallTransaction::PlannedFor(const std::string& target) {
+  const auto found = planned_.find(Key(target));
+  return found == planned_.end() || found->second.placed ? nullptr : &found->second;
+}
+
+void InstallTransaction::WillCreate(const std::string& path) {
+  NoteFolders(path);
+  Synced();
+}
+
+std::string InstallTransaction::TemporaryName(const std::string& target) {
+  if (!Synced()) return std::string();
+  if (Planned* planned = PlannedFor(target); planned && !planned->temporary.empty())
+    return std::exchange(planned->temporary, std::string());
+  const std::string temporary = platform::FolderOf(target) + platform::TemporaryFileName("~zu");
+  if (journal_.IsOpen()) journal_.Add(JournalStep::Temporary, pkgstatus::NormalPath(temporary));
+  return Synced() ? temporary : std::string();
+}
+
+bool InstallTransaction::KeepAside(const std::string& target, const std::string& planned, std::string& kept) {
   const std::string folder = platform::FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    kept = folder + platform::TemporaryFileName("~zk");
+    if (attempt == 0 && !planned.empty()) {
+      kept = planned;
+    } else {
+      kept = folder + platform::TemporaryFileName("~zk");
+      if (journal_.IsOpen()) journal_.Add(JournalStep::KeptAside, pkgstatus::NormalPath(target), pkgstatus::NormalPath(kept));
+      if (!Synced()) return false;
+    }
     platform::SystemError error;
     if (platform::RenameFile(target, kept, &error)) return true;
     if (error.code != platform::kErrorAlreadyExists && error.code != platform::kErrorFileExists) return false;
@@ -33,16 +102,21 @@ bool InstallTransaction::KeepAside(const std::string& target, std::string& kept)
 }
 
 bool InstallTransaction::Place(platform::File& finished, const std::string& target) {
+  if (!Synced()) return false;  // what the journal does not hold is not done
   const uint32_t attributes = platform::FileAttributesAt(target);
+  Planned* planned = PlannedFor(target);
+  if (planned) planned->placed = true;
   if (attributes == platform::kNoAttributes) {
-    if (!finished.MoveTo(target, false)) return false;
+    if (!(planned && planned->kept.empty()) && journal_.IsOpen())
+      journal_.Add(JournalStep::NewFile, pkgstatus::NormalPath(target));
+    if (!Synced() || !finished.MoveTo(target, false)) return false;
     files_.push_back({target, std::string()});
     return true;
   }
   // Refused as a replace in one step would refuse it; a file in use cannot be renamed either.
   if (attributes & (platform::kReadOnlyAttribute | platform::kFolderAttribute)) return false;
   std::string kept;
-  if (!KeepAside(target, kept)) return false;
+  if (!KeepAside(target, planned ? planned->kept : std::string(), kept)) return false;
   if (!finished.MoveTo(target, false)) {
     // Recorded even if the old file cannot go back at once, so that it is never removed as kept.
     if (!platform::RenameFile(kept, target)) files_.push_back({target, kept});
@@ -58,18 +132,30 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
     if (complete) unrestored = {file.target, file.kept};
     complete = false;
   };
-  for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
-    if (file->kept.empty()) {
-      if (platform::FileExists(file->target) && !platform::DeleteFileAt(file->target)) note(*file);
-    } else if (!platform::ReplaceFileWith(file->kept, file->target)) {
-      note(*file);
+  if (journal_.IsOpen()) {
+    // The journal's own undo, the one the next start would make.
+    journal_.Close();
+    const pkgstatus::Recovery recovery = pkgstatus::RecoverInstall(journalFolder_);
+    if (recovery.result == pkgstatus::RecoveryResult::Incomplete) {
+      const auto file = std::find_if(files_.rbegin(), files_.rend(), [&](const PlacedFile& f) {
+        return Key(f.target) == platform::UpperAscii(recovery.unrestored);
+      });
+      note(file != files_.rend() ? *file : PlacedFile{recovery.unrestored, std::string()});
     }
-  }
-  // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
-  // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
-  for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-    platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
-    platform::RemoveFolder(*folder);
+  } else {
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+      if (file->kept.empty()) {
+        if (platform::FileExists(file->target) && !platform::DeleteFileAt(file->target)) note(*file);
+      } else if (!platform::ReplaceFileWith(file->kept, file->target)) {
+        note(*file);
+      }
+    }
+    // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
+    // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
+    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+      platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
+      platform::RemoveFolder(*folder);
+    }
   }
   files_.clear();
   folders_.clear();
@@ -84,13 +170,21 @@ std::vector<std::string> InstallTransaction::PlacedFiles() const {
 }
 
 void InstallTransaction::Finish() {
-  for (const PlacedFile& file : files_) {
-    if (file.kept.empty()) continue;
-    // A target that is missing never received its new content: its old one goes back instead.
-    if (platform::FileExists(file.target))
-      platform::DeleteFileAt(file.kept);
-    else
-      platform::RenameFile(file.kept, file.target);
+  if (journal_.IsOpen()) {
+    // Past the commit record the next start goes forward: the kept files go, as here.
+    journal_.Add(JournalStep::Committed, std::string());
+    Synced();
+    journal_.Close();
+    pkgstatus::RecoverInstall(journalFolder_);
+  } else {
+    for (const PlacedFile& file : files_) {
+      if (file.kept.empty()) continue;
+      // A target that is missing never received its new content: its old one goes back instead.
+      if (platform::FileExists(file.target))
+        platform::DeleteFileAt(file.kept);
+      else
+        platform::RenameFile(file.kept, file.target);
+    }
   }
   files_.clear();
   folders_.clear();

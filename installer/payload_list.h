@@ -14,4 +14,8 @@ struct PayloadEntry {
 // Entries separated by ";", "/" read as "\", each entry trimmed, empty entries skipped.
 std::vector<PayloadEntry> ParsePayloadList(std::string_view list);
 
+// The first entry's sub-folder that would lead out of the target: one with a ".." step (dots and blanks
+// only, as Windows drops trailing ones) or a drive. Empty when every sub-folder stays inside.
+std::string SubFolderLeavingTarget(const std::vector<PayloadEntry>& entries);
+
 }  // namespace installer

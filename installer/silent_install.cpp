@@ -45,6 +45,12 @@ class SilentRun {
     if (FindUnwritableFolder(program_.ProgramFile(), target_, folder, error))
       return {SilentExit::TargetRefused, texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text};
     writable_ = true;
+    bool blocked = false;
+    recovered_ = RecoverBeforeInstall(target_, blocked);
+    if (blocked) return {SilentExit::EarlierInstallNotUndone, recovered_};
+    const std::string payloadList = platform::Trim(program_.String(kPayloadListText));
+    if (std::string refusal = PayloadListRefusal(payloadList); !refusal.empty())
+      return {SilentExit::ExtractionFailed, refusal};
 
     const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + pkgstatus::kTempArchiveName;
     int partCount = 0;
@@ -67,6 +73,8 @@ class SilentRun {
                        pkgstatus::InstallationTimeText(platform::Now()) + "\r" + texts::kReportTarget +
                        target_.Folder + "\r" + texts::kReportExitCode +
                        std::to_string(static_cast<int>(outcome.exit)) + "\r" + outcome.text + "\r";
+    // What the recovery of an earlier install did, unless that is the outcome itself.
+    if (!recovered_.empty() && recovered_ != outcome.text) text += recovered_ + "\r";
     if (!installed_.empty()) {
       text += std::string(texts::kReportInstalledFiles) + "\r";
       for (const std::string& file : installed_) text += file + "\r";
@@ -97,7 +105,15 @@ class SilentRun {
       case ArchiveResult::WriteFailed:
         return {SilentExit::NoArchive, texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail};
     }
+    std::string inUse;
+    try {
+      inUse = FilesInUseText(FilesToReplace(tempArchive, platform::Trim(program_.String(kPayloadListText)), target_));
+    } catch (const std::exception&) {
+      // A damaged archive is reported by the extraction, as always.
+    }
+    if (!inUse.empty()) return {SilentExit::FilesInUse, inUse};
     InstallTransaction transaction;
+    StartJournal(transaction, target_);
     bool stop = false;
     int32_t errorCount = 0;
     std::string failure;
@@ -128,6 +144,7 @@ class SilentRun {
   const InstallerCommandLine& commandLine_;
   InstallTarget target_;
   bool writable_ = false;  // the target and the log's folder can take files
+  std::string recovered_;  // the message of the recovery of an interrupted earlier install
   std::vector<std::string> installed_;
 };
 

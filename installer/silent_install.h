@@ -18,6 +18,8 @@ enum class SilentExit : int {
   NoArchive = 3,         // a part is missing or cannot be joined, no embedded archive, or no temporary archive
   LogNotWritten = 4,     // installed, but the installation log could not be written
   BadCommandLine = 5,    // /SILENT together with /ROZDELIT, which needs the window
+  FilesInUse = 6,        // files the package would replace are held by another program; nothing was changed
+  EarlierInstallNotUndone = 7,  // an interrupted earlier install could not be undone yet; nothing was changed
 };
 
 // The report's name: <package name>Report.txt.

@@ -32,6 +32,14 @@ inline constexpr char kFolderRestored[] = "\rSložka programu byla vrácena do p
 inline constexpr char kFolderNotRestoredBegin[] = "\rSložku programu se nepodařilo vrátit do původního stavu: ";
 inline constexpr char kKeptAsBegin[] = " (původní soubor je uložen jako ";
 inline constexpr char kKeptAsEnd[] = ")";
+// A payload list whose sub-folder would lead out of the target: begin, the sub-folder, end.
+inline constexpr char kSubFolderLeavesBegin[] = "Balík je poškozen: podadresář \"";
+inline constexpr char kSubFolderLeavesEnd[] = "\" míří mimo umístění programu  !";
+// Target files that another program holds, asked before anything is written: begin, one line per file
+// with the programs holding it, end; the buttons "Opakovat" and "Zrušit".
+inline constexpr char kFilesInUseBegin[] = "Tyto soubory programu Kelm jsou otevřené jiným programem, proto je nelze nahradit:";
+inline constexpr char kFilesInUseEnd[] =
+    "\r\rUkončete programy Kelm (i u ostatních uživatelů počítače) a zvolte Opakovat, nebo instalaci zrušte.";
 inline constexpr char kFolderFailedBegin[] = "Chyba při vytvoření adresáře \"";
 inline constexpr char kFolderFailedEnd[] = "\"  !";
 // A folder the install would write that cannot take files: begin, folder, end, the system's text; the

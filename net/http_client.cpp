@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "net/auth_challenge.h"
 #include "net/http_response_parser.h"
@@ -62,6 +63,15 @@ bool DescribeBody(const ResponseHead& head, long long expectedLength, const Rang
   start.firstByte = first;
   start.totalLength = total;
   return true;
+}
+
+// "Retry-After: 120"; a date or anything else: -1, and the caller backs off on its own.
+int RetryAfterSeconds(const std::string* value) {
+  if (!value) return -1;
+  const std::string text = platform::Trim(*value);
+  int seconds = 0;
+  if (text.empty() || text.size() > 9 || !platform::TryParseInt(text, seconds) || seconds < 0) return -1;
+  return seconds;
 }
 
 bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
@@ -149,7 +159,9 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
     if (exchange.statusCode == 401 && proxyScheme != ProxyScheme::None)
       return Failure(HttpErrorKind::HttpStatus, messages::RefusedThroughProxy(Printable(exchange.statusLine), ProxyName()),
                      exchange.statusCode);
-    return Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
+    HttpResult failure = Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
+    failure.retryAfterSeconds = exchange.retryAfterSeconds;
+    return failure;
   }
 }
 
@@ -193,9 +205,16 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
   long long firstByte = 0;  // of a resumed file, added to the work count
   // Large enough that a fast line costs few system calls and work events per megabyte.
   std::vector<char> buffer(128 * 1024);
+  // A throttled body is read in pieces of a quarter second's worth, so that it flows evenly.
+  const size_t readSize = settings.maxBytesPerSecond > 0
+                              ? static_cast<size_t>(std::clamp<long long>(settings.maxBytesPerSecond / 4, 512,
+                                                                          static_cast<long long>(buffer.size())))
+                              : buffer.size();
+  Clock::time_point bodyStarted = Clock::now();
   bool done = false;
   while (!done && result.Ok()) {
-    long n = ReceiveSome(connection, buffer.data(), buffer.size(), result);
+    if (workBegun && !Throttle(parser.BodyBytes(), bodyStarted, result)) break;
+    long n = ReceiveSome(connection, buffer.data(), readSize, result);
     if (!result.Ok()) break;
     ResponseParser::Status status = ResponseParser::Status::NeedMore;
     if (n == 0) {
@@ -219,6 +238,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
         exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
         exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
         exchange.proxyChallenges = head.FindAll("Proxy-Authenticate");
+        exchange.retryAfterSeconds = RetryAfterSeconds(head.Find("Retry-After"));
         done = true;
         status = ResponseParser::Status::Done;
         break;
@@ -236,6 +256,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
       if (start.firstByte > 0) Status(messages::Resuming(start.firstByte));
       wantBody = true;
       workBegun = true;
+      bodyStarted = Clock::now();
       firstByte = start.firstByte;
       if (events.workBegin) events.workBegin(std::max(start.totalLength, 0LL));
       status = ResponseParser::Status::NeedMore;
@@ -363,6 +384,27 @@ bool HttpClient::WaitSlice(Socket& socket, bool forWrite, Clock::time_point last
   }
   if (w == WaitResult::TimedOut) Pump();
   return !CheckStop(result);
+}
+
+bool HttpClient::Throttle(unsigned long long bodyBytes, Clock::time_point bodyStarted, HttpResult& result) {
+  if (settings.maxBytesPerSecond <= 0) return true;
+  const auto due = bodyStarted + std::chrono::milliseconds(static_cast<long long>(bodyBytes) * 1000 /
+                                                           settings.maxBytesPerSecond);
+  while (Clock::now() < due) {
+    if (CheckStop(result)) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(due - Clock::now(), std::chrono::milliseconds(kSliceMs)));
+    Pump();
+  }
+  return !CheckStop(result);
+}
+
+bool HttpClient::Pause(std::chrono::milliseconds duration) {
+  const Clock::time_point end = Clock::now() + duration;
+  while (!stopRequested_ && Clock::now() < end) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(end - Clock::now(), std::chrono::milliseconds(kSliceMs)));
+    Pump();
+  }
+  return !stopRequested_;
 }
 
 bool HttpClient::CheckStop(HttpResult& result) const {

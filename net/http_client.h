@@ -41,6 +41,8 @@ struct HttpSettings {
   int inactivityTimeoutMs = 60000;
   // The whole of one Get(), redirects included, however steadily the bytes trickle in; 0: no limit.
   long long transferTimeoutMs = 0;
+  // Bodies are read no faster than this, on average from their start; 0: as fast as they come.
+  long long maxBytesPerSecond = 0;
   TlsOptions tls;
 };
 
@@ -81,7 +83,9 @@ class HttpClient {
   // Downloads the body of a 2xx response into the sink. On failure the sink may hold part of the body.
   HttpResult Get(const std::string& url, BodySink& sink, const RangeRequest& range = RangeRequest());
   HttpResult Get(const Url& url, BodySink& sink, const RangeRequest& range = RangeRequest());
-  // Makes a running Get() fail at once with kind Stopped; safe from any event or pumped handler.
+  // Waits, pumping, between two Get() calls; false when Disconnect() was called before or during it.
+  bool Pause(std::chrono::milliseconds duration);
+  // Makes a running Get() or Pause() fail at once with kind Stopped; safe from any event or pumped handler.
   void Disconnect() { stopRequested_ = true; }
   bool Busy() const { return busy_; }
   CookieJar& Cookies() { return cookies_; }
@@ -95,6 +99,7 @@ class HttpClient {
     bool fromProxy = false;  // a 407 of the proxy (also to CONNECT)
     std::vector<std::string> proxyChallenges;  // its Proxy-Authenticate headers
     std::string proxyLogonError;               // why the system could not answer the proxy's logon
+    int retryAfterSeconds = -1;
   };
   using Clock = std::chrono::steady_clock;
 
@@ -125,6 +130,8 @@ class HttpClient {
   bool WaitSlice(Socket& socket, bool forWrite, Clock::time_point lastActivity, HttpResult& result);
   // Also fails a transfer that has run past its whole time.
   bool CheckStop(HttpResult& result) const;
+  // Holds the reading of a body back to maxBytesPerSecond; false with `result` set on stop or timeout.
+  bool Throttle(unsigned long long bodyBytes, Clock::time_point bodyStarted, HttpResult& result);
   HttpResult SocketFailure(const SocketError& error, const std::string& host, int port) const;
   void CloseConnection(Connection& connection);
   void Status(const std::string& text);

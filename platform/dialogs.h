@@ -12,7 +12,7 @@ enum class DialogType { Warning, Error, Information, Confirmation };
 // Dialog result codes, as the platform's message dialogs number them.
 enum DialogResult : uint16_t {
   mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
-  mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10,
+  mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11,
 };
 
 // A set of buttons: bit (1 << result code) per button.

@@ -5,6 +5,8 @@
 // The parts of File that are the same for both backends: ownership of the handle, and whole-file helpers.
 namespace platform {
 namespace {
+FileChangeHook changeHook = nullptr;
+
 void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
 }
@@ -22,6 +24,10 @@ std::string NearestExisting(std::string folder) {
 }  // namespace
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\:") + 1); }
+
+void SetFileChangeHook(FileChangeHook hook) { changeHook = hook; }
+
+bool FileChangeAllowed() { return !changeHook || changeHook(); }
 
 File::~File() { Close(); }
 

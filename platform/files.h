@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -73,6 +74,8 @@ class File {
   // (replace true) would, without opening it again by name; it stays open. For a file opened with
   // Mode::CreateNew (only that mode asks Windows for the right to rename through the handle).
   bool MoveTo(const std::string& target, bool replace, SystemError* error = nullptr);
+  // Makes what was written reach the disk (FlushFileBuffers): it then survives a power cut.
+  bool Flush();
   const SystemError& LastError() const { return error_; }
 
  private:
@@ -111,6 +114,27 @@ bool WriteWholeFile(const std::string& path, std::string_view content, SystemErr
 // was written: the file then holds either its old content or all of the new, and no temporary file is
 // left behind.
 bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error = nullptr);
+
+// Asks Windows to delete the file at the next reboot (MoveFileEx); only an administrator may. Natively
+// always false.
+bool DeleteFileAtReboot(const std::string& path);
+
+// A file that another program holds open so that it cannot be renamed or replaced, and the programs that
+// hold it where the system can tell (the Restart Manager), as "name (pid)".
+struct FileInUse {
+  std::string path;
+  std::vector<std::string> programs;
+};
+// Those of the files that are in use; a file that does not exist is not. Natively a file is in use while
+// another open file holds a lock on it (flock), and no program is named.
+std::vector<FileInUse> FindFilesInUse(const std::vector<std::string>& paths);
+
+// Tests: called before every call that changes a file or folder (creating, writing, renaming, deleting,
+// times and attributes); when it returns false the call fails as access denied. Empty: no hook.
+using FileChangeHook = bool (*)();
+void SetFileChangeHook(FileChangeHook hook);
+// The backends' side of the hook: false when the change must fail.
+bool FileChangeAllowed();
 
 std::string ProgramFilePath();  // full path of the running program's file
 std::string SystemTempFolder(); // with its trailing backslash

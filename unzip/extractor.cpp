@@ -26,6 +26,8 @@ struct Extractor::Buffers {
   // system call per 64 KiB instead of one per refill, and whole refills are not even copied.
   uint8_t readAhead[65536];
   size_t readAheadPos = 0, readAheadEnd = 0;
+  // The archive offset just past readAhead[readAheadEnd - 1] (where the archive stands); -1 unknown.
+  int64_t readAheadFileEnd = -1;
   // Gathers the target's writes: small entries and the legacy decoders' small blocks leave in one write.
   uint8_t output[65536];
 };
@@ -83,10 +85,11 @@ void WalkFolders(const std::string& path) {
 
 // Creates an empty temporary file beside the target, where it can later take the target's place in one
 // step; leaves the system's error in the file when it cannot.
-bool CreateTemporary(const std::string& target, platform::File& file, std::string& temporary) {
+bool CreateTemporary(const std::string& target, platform::File& file, std::string& temporary, OutputJournal* journal) {
   const std::string folder = target.substr(0, target.find_last_of("\\:") + 1);
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = folder + platform::TemporaryFileName("~zu");
+    temporary = journal ? journal->TemporaryName(target) : folder + platform::TemporaryFileName("~zu");
+    if (temporary.empty()) return false;
     if (file.Open(temporary, platform::File::Mode::CreateNew)) return true;
     const uint32_t code = file.LastError().code;
     if (code != platform::kErrorFileExists && code != platform::kErrorAlreadyExists) return false;
@@ -164,12 +167,20 @@ uint32_t Extractor::ReadDescriptorCrc(uint16_t method) {
 // Reads and checks the local header from archive_ and leaves the input at the entry's compressed
 // data; unzip_Ok when the entry can be decoded.
 ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header) {
-  DiscardReadAhead();  // the local header's bytes also land in inBuf_'s own bytes, as they always did
+  HoldInBuf();  // the local header's bytes also land in inBuf_'s own bytes, as they always did
   Buffers& b = *buffers_;
-  // The header and, for a small entry, all of its data in one read.
+  size_t at = 0;
   long long got = -1;
-  if (headerOffset >= 0 && archive_->Seek(headerOffset)) got = archive_->Read(b.readAhead, kHeaderReadAhead);
-  if (got > 0) std::memcpy(inBuf_, b.readAhead, got < kLocalHeaderSize ? static_cast<size_t>(got) : kLocalHeaderSize);
+  if (!ReadAheadHolds(headerOffset, at, got)) {
+    // The header and, for a small entry, all of its data in one read.
+    b.readAheadPos = b.readAheadEnd = 0;
+    b.readAheadFileEnd = -1;
+    readAheadSource_ = archive_;
+    if (headerOffset >= 0 && archive_->Seek(headerOffset)) got = archive_->Read(b.readAhead, kHeaderReadAhead);
+    if (got > 0) b.readAheadFileEnd = int64_t{headerOffset} + got;
+  }
+  if (got > 0)
+    std::memcpy(inBuf_, b.readAhead + at, got < kLocalHeaderSize ? static_cast<size_t>(got) : kLocalHeaderSize);
   const uint8_t* h = inBuf_;
   if (got < kLocalHeaderSize || std::memcmp(h, "PK\x03\x04", 4) != 0) return unzip_ZipFileError;
 
@@ -192,9 +203,11 @@ ResultCode Extractor::ReadLocalHeader(int32_t headerOffset, LocalHeader& header)
 
   bytesRead_ = 0;
   if (dataOffset <= got) {
-    b.readAheadPos = static_cast<size_t>(dataOffset);
-    b.readAheadEnd = static_cast<size_t>(got);
+    b.readAheadPos = at + static_cast<size_t>(dataOffset);
+    b.readAheadEnd = at + static_cast<size_t>(got);
   } else {
+    b.readAheadPos = b.readAheadEnd = 0;
+    b.readAheadFileEnd = -1;
     archive_->Seek(headerOffset + dataOffset);  // a seek past the end shows up as a failed read
   }
   return unzip_Ok;
@@ -266,13 +279,13 @@ ResultCode Extractor::ExtractOpened(ByteSource& archive, const std::string& targ
   }
   platform::File targetFile;
   std::string temporary;
-  bool created = CreateTemporary(target, targetFile, temporary);
+  bool created = CreateTemporary(target, targetFile, temporary, journal);
   if (!created && targetFile.LastError().code == platform::kErrorPathNotFound) {
     if (folders_)
       folders_->ForceParentOf(target);
     else
       WalkFolders(target);
-    created = CreateTemporary(target, targetFile, temporary);
+    created = CreateTemporary(target, targetFile, temporary, journal);
   }
   if (!created) return Leave(unzip_WriteError);
 
@@ -373,6 +386,8 @@ long long Extractor::NextRefill() {
     size_t target = wanted < int64_t{sizeof b.readAhead} ? static_cast<size_t>(wanted) : sizeof b.readAhead;
     if (target < kInBufSize) target = kInBufSize;
     const long long got = archive_->Read(b.readAhead + available, target - available);
+    if (got < 0) b.readAheadFileEnd = -1;
+    if (got > 0 && b.readAheadFileEnd >= 0) b.readAheadFileEnd += got;
     b.readAheadPos = 0;
     b.readAheadEnd = available + (got > 0 ? static_cast<size_t>(got) : 0);
     available = b.readAheadEnd;
@@ -396,7 +411,11 @@ long long Extractor::ReadArchive(uint8_t* into, size_t count) {
   std::memcpy(into, b.readAhead + b.readAheadPos, held);
   b.readAheadPos += held;
   if (held == count) return static_cast<long long>(count);
+  // Past what was read ahead: the archive is read directly, and the read-ahead starts again behind it.
+  b.readAheadPos = b.readAheadEnd = 0;
   const long long got = archive_->Read(into + held, count - held);
+  if (got < 0) b.readAheadFileEnd = -1;
+  if (got > 0 && b.readAheadFileEnd >= 0) b.readAheadFileEnd += got;
   if (got < 0) return held > 0 ? static_cast<long long>(held) : -1;
   return static_cast<long long>(held) + got;
 }
@@ -419,9 +438,19 @@ unsigned Extractor::CopyInput(uint8_t* into, unsigned max) {
   return n;
 }
 
-void Extractor::DiscardReadAhead() {
-  HoldInBuf();
-  buffers_->readAheadPos = buffers_->readAheadEnd = 0;
+void Extractor::UseFolderCache(FolderCache* folders) {
+  folders_ = folders;
+  buffers_->readAheadFileEnd = -1;  // a new run, or none: its archive is another
+}
+
+bool Extractor::ReadAheadHolds(int32_t headerOffset, size_t& at, long long& held) const {
+  const Buffers& b = *buffers_;
+  if (!folders_ || archive_ != readAheadSource_ || b.readAheadFileEnd < 0 || headerOffset < 0) return false;
+  const int64_t start = b.readAheadFileEnd - static_cast<int64_t>(b.readAheadEnd);
+  if (headerOffset < start || b.readAheadFileEnd - headerOffset < kLocalHeaderSize) return false;
+  at = static_cast<size_t>(headerOffset - start);
+  held = b.readAheadFileEnd - headerOffset;
+  return true;
 }
 
 void Extractor::FillInputBuffer() {

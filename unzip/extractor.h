@@ -53,7 +53,9 @@ class Extractor {
   const EngineCallbacks& Callbacks() const { return callbacks_; }
   // During a run of the archive driver: folders are made through its cache instead of the folder walk,
   // and the current folder stays put. Null ends the run.
-  void UseFolderCache(FolderCache* folders) { folders_ = folders; }
+  // A run reads its archive's entries in turn: the next entry's local header is taken from what the
+  // previous one read ahead when it is there.
+  void UseFolderCache(FolderCache* folders);
   FolderCache* FolderCacheInUse() const { return folders_; }
   // Whether an extraction runs on this object (or one left by a thrown handler has not gone stale).
   bool InUse() const { return inUse_; }
@@ -139,10 +141,11 @@ class Extractor {
   uint32_t ReadDescriptorCrc(uint16_t method);
   // Empties the input buffer and the bit buffer.
   void ResetInput();
-  // Moves InBuf's bytes into its own storage before the read-ahead under them is overwritten; the
-  // read-ahead is discarded by whoever moves the archive (a seek).
+  // Moves InBuf's bytes into its own storage before the read-ahead under them is overwritten.
   void HoldInBuf();
-  void DiscardReadAhead();
+  // Whether the read-ahead holds the local header at headerOffset of the run's archive: its index
+  // there and the bytes held from it on.
+  bool ReadAheadHolds(int32_t headerOffset, size_t& at, long long& held) const;
   long long NextRefill();
 
   EngineCallbacks callbacks_;
@@ -160,6 +163,7 @@ class Extractor {
   uint8_t bitCount_ = 0;
   bool endOfInput_ = false;
   ByteSource* archive_ = nullptr;
+  ByteSource* readAheadSource_ = nullptr;  // the archive the read-ahead was read from
   ByteSink* target_ = nullptr;
   int32_t compressedSize_ = 0;
   int32_t bytesRead_ = 0;

@@ -17,7 +17,7 @@ uint16_t Show(DialogRecord record) {
   Log().push_back(record);
   if (responder) return responder(record);
   if (record.defaultButton != 0) return record.defaultButton;
-  for (uint16_t code = mrOk; code <= mrYesToAll; ++code)
+  for (uint16_t code = mrOk; code <= mrClose; ++code)
     if (record.buttons & ButtonBit(static_cast<DialogResult>(code))) return code;
   return mrOk;
 }

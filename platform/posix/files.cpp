@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -100,6 +101,13 @@ long long ReadFully(int fd, void* buffer, size_t count, long long offset, System
   return static_cast<long long>(done);
 }
 
+// A change the test hook refuses fails as the system refuses one.
+bool Refused(SystemError* error) {
+  if (FileChangeAllowed()) return false;
+  Report(error, ErrorFromErrno(EACCES, ""));
+  return true;
+}
+
 std::string& ProgramPathOverride() {
   static std::string path;
   return path;
@@ -108,6 +116,7 @@ std::string& ProgramPathOverride() {
 }  // namespace
 
 bool File::Open(const std::string& path, Mode mode) {
+  if (mode != Mode::Read && Refused(&error_)) return false;
   Close();
   std::string native = NativePath(path);
   // A new file's creation fails on any existing file by itself.
@@ -151,6 +160,7 @@ long long File::Read(void* buffer, size_t count) {
 }
 
 bool File::Write(const void* buffer, size_t count) {
+  if (Refused(&error_)) return false;
   size_t done = 0;
   while (done < count) {
     ssize_t n = write(static_cast<int>(handle_), static_cast<const char*>(buffer) + done, count - done);
@@ -222,6 +232,7 @@ bool LocalToUnix(const LocalTime& t, time_t& when) {
 }  // namespace
 
 bool File::SetLastWriteTime(const LocalTime& t) {
+  if (Refused(&error_)) return false;
   time_t when;
   if (!LocalToUnix(t, when)) return false;
   struct timespec times[2];
@@ -233,6 +244,7 @@ bool File::SetLastWriteTime(const LocalTime& t) {
 }
 
 bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
+  if (Refused(&error_)) return false;
   SetLastWriteTime(local);
   const int fd = static_cast<int>(handle_);
   struct stat st;
@@ -252,6 +264,7 @@ bool FileExists(const std::string& path) {
 bool DirectoryExists(const std::string& path) { return IsDir(NativePath(path)); }
 
 bool CreateFolder(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   std::string native = NativePath(path);
   if (mkdir(native.c_str(), 0777) != 0) {
     Report(error, ErrorFromErrno(errno, native));
@@ -261,6 +274,7 @@ bool CreateFolder(const std::string& path, SystemError* error) {
 }
 
 bool ForceFolders(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   std::string native = NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (native.empty()) return true;
@@ -282,6 +296,7 @@ bool ForceFolders(const std::string& path, SystemError* error) {
 }
 
 bool DeleteFileAt(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   std::string native = NativePath(path);
   if (IsDir(native)) {
     Report(error, ErrorFromErrno(EISDIR, native));
@@ -295,6 +310,7 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
 }
 
 bool RemoveFolder(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   std::string native = NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (rmdir(native.c_str()) != 0) {
@@ -305,6 +321,7 @@ bool RemoveFolder(const std::string& path, SystemError* error) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to, SystemError* error) {
+  if (Refused(error)) return false;
   const std::string nativeFrom = NativePath(from), nativeTo = NativePath(to);
   if (renameat2(AT_FDCWD, nativeFrom.c_str(), AT_FDCWD, nativeTo.c_str(), RENAME_NOREPLACE) == 0) return true;
   int err = errno;
@@ -321,6 +338,7 @@ bool RenameFile(const std::string& from, const std::string& to, SystemError* err
 }
 
 bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
+  if (Refused(error)) return false;
   const std::string nativeFrom = NativePath(replacement), nativeTo = NativePath(target);
   if (IsReadOnlyFile(nativeTo)) {
     Report(error, ErrorFromErrno(EACCES, nativeTo));
@@ -339,6 +357,25 @@ bool File::MoveTo(const std::string& target, bool replace, SystemError* error) {
   return true;
 }
 
+bool File::Flush() {
+  if (fsync(static_cast<int>(handle_)) == 0) return true;
+  error_ = ErrorFromErrno(errno, "");
+  return false;
+}
+
+bool DeleteFileAtReboot(const std::string&) { return false; }
+
+std::vector<FileInUse> FindFilesInUse(const std::vector<std::string>& paths) {
+  std::vector<FileInUse> inUse;
+  for (const std::string& path : paths) {
+    const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) inUse.push_back({path, {}});
+    close(fd);
+  }
+  return inUse;
+}
+
 bool SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
 std::string CurrentFolder() {
@@ -351,6 +388,7 @@ std::string CurrentFolder() {
 }
 
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
+  if (Refused(nullptr)) return false;
   std::string native = NativePath(path);
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return false;

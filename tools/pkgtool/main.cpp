@@ -7,10 +7,12 @@
 //         [--sign-command "<signing command with {file}>"]
 //         [--index <index.ini> --build <version> [--key <private key file>]]
 // pkgtool --make-key <private key file>
+// pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/system/wide.h"
+#include "tools/pkgtool/fleet_report.h"
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/payload_check.h"
 #include "tools/pkgtool/publication.h"
@@ -43,7 +46,8 @@ constexpr char kUsage[] =
     "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
     "               [--sign-command \"<signing command with {file}>\"]\n"
     "               [--index <index.ini> --build <version> [--key <private key file>]]\n"
-    "       pkgtool --make-key <private key file>\n";
+    "       pkgtool --make-key <private key file>\n"
+    "       pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]\n";
 
 struct Failure {
   std::string text;
@@ -111,6 +115,26 @@ void CheckPayloadList(const std::string& payloadList, const std::vector<std::str
   if (!idle.empty())
     throw Failure{"the payload list entry with the mask \"" + idle.front() +
                   "\" selects no file of the archive; the package would install nothing for it"};
+}
+
+// The web server's combined log read for the clients' own User-Agent: who runs which build, what they got.
+int FleetReportCommand(const std::vector<std::string>& args) {
+  pkgtool::FleetPeriod period;
+  bool csv = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      csv = true;
+    } else if ((args[i] == "--from" || args[i] == "--to") && i + 1 < args.size() && args[i + 1].size() == 10) {
+      (args[i] == "--from" ? period.from : period.to) = args[i + 1];
+      ++i;
+    } else {
+      throw Failure{"unexpected argument \"" + args[i] + "\""};
+    }
+  }
+  std::ifstream log(Widen(args[1]).c_str(), std::ios::binary);
+  if (!log) throw Failure{"cannot read \"" + args[1] + "\""};
+  Print(stdout, pkgtool::FormatFleet(pkgtool::ReadFleet(log, period), period, csv));
+  return 0;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -251,6 +275,10 @@ int wmain(int argc, wchar_t** argv) {
     return args.empty() ? 2 : 0;
   }
   try {
+    if (args[0] == "--fleet-report") {
+      if (args.size() < 2) throw Failure{"missing the log file after --fleet-report"};
+      return FleetReportCommand(args);
+    }
     return Run(args);
   } catch (const Failure& failure) {
     Print(stderr, "pkgtool: " + failure.text + "\n" + kUsage);

@@ -19,6 +19,13 @@ void Report(SystemError* out, const SystemError& e) {
   if (out) *out = e;
 }
 
+// A change the test hook refuses fails as the system refuses one.
+bool Refused(SystemError* error) {
+  if (FileChangeAllowed()) return false;
+  Report(error, win32::ErrorFromCode(ERROR_ACCESS_DENIED));
+  return true;
+}
+
 // Windows refuses to replace a read-only target; Wine would replace it, so the test is made here for both.
 bool RefusedAsReadOnly(const std::string& target, SystemError* error) {
   const DWORD existing = GetFileAttributesW(Widen(target).c_str());
@@ -42,6 +49,7 @@ std::wstring NtPath(const std::string& path) {
 }  // namespace
 
 bool File::Open(const std::string& path, Mode mode) {
+  if (mode != Mode::Read && Refused(&error_)) return false;
   Close();
   HANDLE h = INVALID_HANDLE_VALUE;
   switch (mode) {
@@ -98,6 +106,7 @@ long long File::Read(void* buffer, size_t count) {
 }
 
 bool File::Write(const void* buffer, size_t count) {
+  if (Refused(&error_)) return false;
   size_t done = 0;
   while (done < count) {
     DWORD chunk = count - done > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count - done);
@@ -152,12 +161,14 @@ bool LocalToUtc(const LocalTime& t, FILETIME& utc) {
 }  // namespace
 
 bool File::SetLastWriteTime(const LocalTime& t) {
+  if (Refused(&error_)) return false;
   FILETIME utc;
   if (!LocalToUtc(t, utc)) return false;
   return SetFileTime(H(handle_), nullptr, nullptr, &utc) != 0;
 }
 
 bool File::SetTimeAndAttributes(const LocalTime& local, uint32_t attributes) {
+  if (Refused(&error_)) return false;
   FILE_BASIC_INFO info{};  // a time of 0 leaves that time alone
   FILETIME utc;
   if (LocalToUtc(local, utc)) {
@@ -180,6 +191,7 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool CreateFolder(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   if (!CreateDirectoryW(Widen(path).c_str(), nullptr)) {
     Report(error, LastSystemError());
     return false;
@@ -188,6 +200,7 @@ bool CreateFolder(const std::string& path, SystemError* error) {
 }
 
 bool ForceFolders(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   // Resolve "..\" steps first, as the system does for every call, then create each missing level.
   std::wstring wide = Widen(path);
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -221,6 +234,7 @@ bool ForceFolders(const std::string& path, SystemError* error) {
 }
 
 bool DeleteFileAt(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   if (!DeleteFileW(Widen(path).c_str())) {
     Report(error, LastSystemError());
     return false;
@@ -229,6 +243,7 @@ bool DeleteFileAt(const std::string& path, SystemError* error) {
 }
 
 bool RemoveFolder(const std::string& path, SystemError* error) {
+  if (Refused(error)) return false;
   if (!RemoveDirectoryW(Widen(path).c_str())) {
     Report(error, LastSystemError());
     return false;
@@ -237,6 +252,7 @@ bool RemoveFolder(const std::string& path, SystemError* error) {
 }
 
 bool RenameFile(const std::string& from, const std::string& to, SystemError* error) {
+  if (Refused(error)) return false;
   if (!MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0)) {
     Report(error, LastSystemError());
     return false;
@@ -245,6 +261,7 @@ bool RenameFile(const std::string& from, const std::string& to, SystemError* err
 }
 
 bool ReplaceFileWith(const std::string& replacement, const std::string& target, SystemError* error) {
+  if (Refused(error)) return false;
   if (RefusedAsReadOnly(target, error)) return false;
   if (!MoveFileExW(Widen(replacement).c_str(), Widen(target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     Report(error, LastSystemError());
@@ -254,6 +271,7 @@ bool ReplaceFileWith(const std::string& replacement, const std::string& target, 
 }
 
 bool File::MoveTo(const std::string& target, bool replace, SystemError* error) {
+  if (Refused(error)) return false;
   if (replace && RefusedAsReadOnly(target, error)) return false;
   const std::wstring name = NtPath(target);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
@@ -270,6 +288,16 @@ bool File::MoveTo(const std::string& target, bool replace, SystemError* error) {
   return true;
 }
 
+bool File::Flush() {
+  if (FlushFileBuffers(H(handle_))) return true;
+  error_ = LastSystemError();
+  return false;
+}
+
+bool DeleteFileAtReboot(const std::string& path) {
+  return MoveFileExW(Widen(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+}
+
 bool SetCurrentFolder(const std::string& path) { return SetCurrentDirectoryW(Widen(path).c_str()) != 0; }
 
 std::string CurrentFolder() {
@@ -281,6 +309,7 @@ std::string CurrentFolder() {
 }
 
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
+  if (Refused(nullptr)) return false;
   return SetFileAttributesW(Widen(path).c_str(), attributes) != 0;
 }
 

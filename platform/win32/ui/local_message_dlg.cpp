@@ -22,7 +22,7 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtons[] = {
     {mrYes, "&Ano"},        {mrNo, "&Ne"},         {mrOk, "&Pokračovat"},   {mrCancel, "&Zpět"},
     {mrAbort, "Př&erušit"}, {mrRetry, "&Opakovat"}, {mrIgnore, "&Ignorovat"}, {mrAll, "&Vše"},
-    {mrNoToAll, "N&e všem"}, {mrYesToAll, "Ano &všem"},
+    {mrNoToAll, "N&e všem"}, {mrYesToAll, "Ano &všem"}, {mrClose, "&Zrušit"},
 };
 
 LPCWSTR IconOf(DialogType type) {
@@ -87,7 +87,7 @@ class QuestionBox : public win32::ui::ModalDialog {
       if (cancel_) EndDialog(dialog, cancel_);
       return;
     }
-    if (id >= mrOk && id <= mrYesToAll && (buttons_ & ButtonBit(static_cast<DialogResult>(id)))) EndDialog(dialog, id);
+    if (id >= mrOk && id <= mrClose && (buttons_ & ButtonBit(static_cast<DialogResult>(id)))) EndDialog(dialog, id);
   }
 
  private:

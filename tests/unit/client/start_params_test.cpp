@@ -59,6 +59,13 @@ TEST(StartParams, AutoIsAWholeArgument) {
     EXPECT_FALSE(Read(args).Unattended) << ::testing::PrintToString(args);
 }
 
+TEST(StartParams, SpreadTakesMinutesUpToADay) {
+  const std::pair<std::string, int> cases[] = {{"/SPREAD=30", 30}, {"/spread= 5 ", 5}, {"/SPREAD=1440", 1440},
+                                               {"/SPREAD=1441", 0}, {"/SPREAD=-1", 0}, {"/SPREAD=x", 0},
+                                               {"/SPREAD=", 0},     {"/SPREA=5", 0}};
+  for (const auto& [argument, minutes] : cases) EXPECT_EQ(Read({"/AUTO", argument}).SpreadMinutes, minutes) << argument;
+}
+
 TEST(StartParams, ValueCutAt250Characters) {
   const std::string longValue = std::string(249, 'a') + "bc" + std::string(10, 'z');
   EXPECT_EQ(Read({"/AGE=" + longValue}).ModuleCode, std::string(249, 'a') + "b");

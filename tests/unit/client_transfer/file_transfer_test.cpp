@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -317,6 +318,83 @@ TEST_F(FileTransferTest, RealServerPackageFileAgainstItsIndex) {
   const FetchOutcome fetched = transfer_.FetchPackageFile("Mzdy0101.exe", folder_, &exact);
   ASSERT_TRUE(fetched.Ok()) << fetched.errorText;
   EXPECT_TRUE(Read("Mzdy0101.exe") == served);
+}
+
+// A busy server (503, 429) is asked again within the limits: after its Retry-After, else after a
+// doubling wait with jitter; then it is an error like any other.
+TEST_F(FileTransferTest, BusyServerIsAskedAgainWithinTheLimits) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Index() == 0)
+      c.Send(Head(503, "Service Unavailable", "Retry-After: 1\r\nContent-Length: 0\r\n"));
+    else if (c.Index() == 1)
+      c.Send(Head(429, "Too Many Requests", "Content-Length: 0\r\n"));
+    else if (c.Index() == 2)
+      c.Send(Ok("[UPGRADE]\r\n"));
+    else
+      c.Send(Head(503, "Service Unavailable", "Retry-After: 0\r\nContent-Length: 0\r\n"));
+  });
+  Use(server);
+  transfer_.limits.retryBaseSeconds = 1;
+  std::string text;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(transfer_.FetchIndex("upg.ini", text).Ok());
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(text, "[UPGRADE]\r\n");
+  EXPECT_EQ(server.Requests().size(), 3u);
+  // 1 s of Retry-After, then between 0.5 and 1 s of backoff.
+  EXPECT_GE(waited, std::chrono::milliseconds(1400));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+
+  transfer_.limits.busyRetries = 2;
+  const FetchOutcome busy = transfer_.FetchIndex("upg.ini", text);
+  EXPECT_EQ(busy.http.statusCode, 503);
+  EXPECT_EQ(server.Requests().size(), 6u) << "the first ask and two more";
+}
+
+TEST_F(FileTransferTest, MirrorsAreTriedInOrderWhenOneIsUnreachable) {
+  ScriptServer mirror([](ScriptConnection& c) { c.Send(Ok("[UPGRADE]\r\n")); });
+  // A port that was just free: nobody listens there.
+  int closedPort = 0;
+  {
+    ScriptServer gone([](ScriptConnection&) {});
+    closedPort = gone.Port();
+  }
+  transfer_.route.rootUrl = "http://127.0.0.1:" + std::to_string(closedPort) + "/ " + RootOf(mirror).substr(0, RootOf(mirror).size() - 1);
+  std::string text;
+  const FetchOutcome index = transfer_.FetchIndex("upg.ini", text);
+  ASSERT_TRUE(index.Ok()) << index.errorText;
+  EXPECT_EQ(text, "[UPGRADE]\r\n");
+  EXPECT_NE(std::find(progress_.events.begin(), progress_.events.end(), "log Mirror " + RootOf(mirror)),
+            progress_.events.end());
+  // The mirror that answered is asked first from now on.
+  ASSERT_TRUE(transfer_.FetchPackageFile("a.exe", folder_, nullptr).Ok());
+  EXPECT_EQ(mirror.Requests().size(), 2u);
+  EXPECT_EQ(test::RequestLine(mirror.Requests()[1]), "GET /ftp/upgrade/a.exe HTTP/1.1");
+}
+
+TEST_F(FileTransferTest, MaxKBpsHoldsTheDownloadBack) {
+  const std::string body(96 * 1024, 'x');
+  ScriptServer server([&body](ScriptConnection& c) { c.Send(Ok(body)); });
+  Use(server);
+  http_.settings.maxBytesPerSecond = 64 * 1024;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(transfer_.FetchPackageFile("a.exe", folder_, nullptr).Ok());
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(Read("a.exe"), body);
+  // 96 KB at 64 KB/s: the last quarter-second piece is read after 1.25 s at the earliest.
+  EXPECT_GE(took, std::chrono::milliseconds(1200));
+}
+
+TEST_F(FileTransferTest, SpreadWaitsAtMostItsMinutesAndStops) {
+  EXPECT_TRUE(transfer_.SpreadStart(0));
+  EXPECT_TRUE(progress_.events.empty());
+  // A stop pressed during the wait ends it at once.
+  http_.events.pump = [this] { http_.Disconnect(); };
+  const auto started = std::chrono::steady_clock::now();
+  transfer_.SpreadStart(1);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  ASSERT_EQ(progress_.events.size(), 1u);
+  EXPECT_EQ(progress_.events[0].rfind("log Waiting ", 0), 0u);
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST_F(TransferTest, IndexGoesIntoTheStreamUnderTheModulesFolder) {
   std::string request = server.Requests().at(0);
   EXPECT_EQ(test::RequestLine(request), "GET /F.ini HTTP/1.1");
   EXPECT_EQ(test::HeaderOf(request, "Accept"), "text/html, */*");
-  EXPECT_EQ(test::HeaderOf(request, "User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  // The test program has no version resource of the client's.
+  EXPECT_EQ(test::HeaderOf(request, "User-Agent"), "ZorvoWebUpdate/0 (Wage; 2201)");
   // The password is offered only when the server asks for it.
   EXPECT_EQ(test::HeaderOf(request, "Authorization"), "");
 }

@@ -100,6 +100,17 @@ TEST_F(InstallFlowTest, PayloadListPlacesEntriesInSubFolders) {
   EXPECT_EQ(ReadFile(suite_ + "Prg\\Help\\Help\\x.hlp"), "H");
 }
 
+TEST_F(InstallFlowTest, PayloadListLeavingTheTargetIsRefusedBeforeAnythingIsWritten) {
+  ConfigurePackage(program_.file, {FileEntry("a.exe", "A"), FileEntry("Kelm.dat", "planted")},
+                   "a.exe=;Kelm.dat=..\\Set");
+  const auto before = Tree();
+  auto form = Install(suite_ + "Prg\\");
+  EXPECT_EQ(DialogTexts(), std::vector<std::string>{
+                               "message|Chyba|Balík je poškozen: podadresář \"..\\Set\" míří mimo umístění programu  !"});
+  EXPECT_EQ(Tree(), before);
+  EXPECT_FALSE(form->Closed());
+}
+
 TEST_F(InstallFlowTest, UpgradeFolderTakesEverythingAndGetsNoStamp) {
   MakeFile(Root() + "Data\\Upgrade\\PkgMover.exe");
   ConfigurePackage(program_.file, {FileEntry("a.exe", "A")}, "a.exe=Sub");
@@ -202,18 +213,18 @@ TEST_F(TransactionFlowTest, AnsweredYesKeepsTheGoodEntries) {
 }
 
 TEST_F(TransactionFlowTest, UndoThatCannotPutAFileBackSaysWhereItIs) {
-  // four.exe is made read-only while the question for three.exe is open: its old content cannot return.
+  // Once the question for three.exe is open the system refuses every change: four.exe cannot return.
   program_.strings[installer::kPayloadListText] = "four.exe=;three.exe=";
   auto form = CreateForm();
   form->Show();
   form->ComboBoxUmisteni.SetText(suite_ + "Prg\\");
-  platform::headless::SetDialogResponder([this](const platform::headless::DialogRecord& d) -> uint16_t {
+  platform::headless::SetDialogResponder([](const platform::headless::DialogRecord& d) -> uint16_t {
     if (d.kind != "question") return platform::mrOk;
-    platform::SetFileAttributesAt(suite_ + "Prg\\four.exe", 0x01);
+    platform::SetFileChangeHook([] { return false; });
     return platform::mrNo;
   });
   EXPECT_TRUE(platform::headless::Press(form->BitBtnOK));
-  platform::SetFileAttributesAt(suite_ + "Prg\\four.exe", 0x20);
+  platform::SetFileChangeHook(nullptr);
   const std::string warning = DialogTexts().back();
   const std::string begin = "message|Upozornění|Instalace nebyla dokončena !\r(počet chyb = 1)"
                             "\rSložku programu se nepodařilo vrátit do původního stavu: " + suite_ + "Prg\\four.exe"

@@ -51,6 +51,8 @@ class InstallerTest : public ::testing::Test {
   void ConfigurePackage(const std::string& programFile, const std::vector<zipwriter::Entry>& entries,
                         const std::string& payloadList = "ZorvoWebUpdate.exe=", const std::string& partCount = "0");
   std::unique_ptr<installer::TForm1> CreateForm(const std::string& commandLine = "UpgradeSetup.exe");
+  // The test's folder on the disk (natively drive C: is mapped onto its "c").
+  const test::TempFolder& Folder() const { return *folder_; }
   // Texts of the dialogs shown so far, as "kind|title|text".
   std::vector<std::string> DialogTexts() const;
 

@@ -63,4 +63,21 @@ TEST(PayloadList, EntriesMasksAndSubFolders) {
   }
 }
 
+TEST(PayloadList, SubFoldersLeavingTheTargetAreFound) {
+  const struct {
+    std::string list;
+    std::string leaving;
+  } cases[] = {
+      {"a.exe=;b.dll=Sub/Dir;Help", ""},
+      {"a.exe=..", ".."},
+      {"a.exe=Sub;b.dll=Sub/../../Evil", "Sub\\..\\..\\Evil"},
+      {"..\\Set", "..\\Set"},           // an entry without "=" is a sub-folder too
+      {"a.exe=Sub\\... \\x", "Sub\\... \\x"},  // Windows drops trailing dots and blanks: ".."
+      {"a.exe=C:\\Windows", "C:\\Windows"},
+      {"a.exe=..Sub;b.exe=Sub..;c.exe=.\\Sub", ""},  // dots inside a name stay inside
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(installer::SubFolderLeavingTarget(ParsePayloadList(c.list)), c.leaving) << '"' << c.list << '"';
+}
+
 }  // namespace

@@ -55,6 +55,14 @@ class SilentInstallTest : public SuiteTest {
   static bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
+TEST_F(SilentInstallTest, PayloadListLeavingTheTargetEndsWithTwoAndChangesNothing) {
+  ConfigurePackage(program_.file, {FileEntry("Kelm.dat", "planted")}, "Kelm.dat=Sub/../..\\Set");
+  const auto before = TreeWithoutReport();
+  EXPECT_EQ(Run({"/SILENT", "/DIR=" + suite_ + "Prg\\"}), SilentExit::ExtractionFailed);
+  EXPECT_EQ(TreeWithoutReport(), before);
+  EXPECT_TRUE(Contains(Report(suite_ + "Upgrade\\"), "podadresář \"Sub\\..\\..\\Set\" míří mimo")) << Report(suite_ + "Upgrade\\");
+}
+
 TEST_F(SilentInstallTest, InstallsIntoTheDirFolderAndReports) {
   ConfigurePackage(program_.file, {FileEntry("ZorvoWebUpdate.exe", kClientProgram), FileEntry("Help/Kelm.hlp", "H")},
                    "ZorvoWebUpdate.exe=;*.hlp=Docs");

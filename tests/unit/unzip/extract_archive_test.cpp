@@ -160,6 +160,51 @@ TEST_F(ExtractArchiveTest, MaskSelectingNothingStillCreatesFolders) {
   EXPECT_EQ(errors_, 1);
 }
 
+// A run takes the next local header from what the previous entry read ahead when it can: the files, the
+// pumps (one per entry and per input refill) and the answers are those of entries extracted one by one.
+TEST_F(ExtractArchiveTest, RunMatchesEntriesExtractedOneByOne) {
+  std::vector<unzip_test::ZipEntry> entries;
+  uint32_t seed = 7;
+  auto text = [&](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      t += "abcdefgh ijklmnop"[(seed >> 16) % 17];
+    }
+    return t;
+  };
+  for (int i = 0; i < 120; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    const size_t size = i % 17 == 0 ? 70000 : i % 5 == 0 ? 0 : static_cast<size_t>(1 + (i * 397) % 3000);
+    unzip_test::ZipEntry e = i % 3 == 0 ? Stored(name, text(size)) : Deflated(name, text(size));
+    e.streamed = i % 3 == 2 && size > 0;
+    e.extra = std::string(static_cast<size_t>((i * 131) % 900), 'x');
+    entries.push_back(e);
+  }
+  auto broken = Stored("broken.txt", "damaged");
+  broken.hasCrc = true;
+  entries.insert(entries.begin() + 60, broken);
+  auto zip = BuildZip(entries);
+  WriteFile(dir_ / "a.zip", zip.bytes);
+
+  unzip_test::Harness().answer = true;
+  ExtractArchive(unzip_test::Engine(), dir_ / "a.zip", "", dir_ / "Run\\", stop_, errors_);
+  const long runPumps = unzip_test::Harness().pumps;
+  EXPECT_EQ(errors_, 1);
+
+  unzip_test::Harness().Reset();
+  long onePumps = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string target = dir_ / ("One\\" + entries[i].name);
+    const int32_t code = unzip_test::Engine().ExtractEntry(dir_ / "a.zip", target, 0,
+                                                           static_cast<int32_t>(zip.headerOffsets[i]));
+    EXPECT_EQ(code, entries[i].name == "broken.txt" ? unzip_CrcError : unzip_Ok) << entries[i].name;
+    EXPECT_EQ(ReadFileOrMissing(dir_ / ("Run\\" + entries[i].name)), ReadFileOrMissing(target)) << entries[i].name;
+  }
+  onePumps = unzip_test::Harness().pumps;
+  EXPECT_EQ(runPumps, onePumps);
+}
+
 TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectoryAreResults) {
   EXPECT_EQ(ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_),
             SearchResult::Unreadable);

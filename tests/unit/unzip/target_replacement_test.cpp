@@ -139,8 +139,13 @@ class RecordingJournal : public OutputJournal {
  public:
   std::vector<std::string> created;
   std::vector<std::string> placed;
+  std::vector<std::string> temporaries;
   bool accept = true;
   void WillCreate(const std::string& path) override { created.push_back(path); }
+  std::string TemporaryName(const std::string& target) override {
+    temporaries.push_back(target.substr(0, target.find_last_of('\\') + 1) + "~zu" + std::to_string(temporaries.size()) + ".tmp");
+    return temporaries.back();
+  }
   bool Place(platform::File& finished, const std::string& target) override {
     placed.push_back(target);
     return accept && finished.MoveTo(target, true);
@@ -158,6 +163,8 @@ TEST_F(TargetReplacement, JournalIsToldAndPlaces) {
   EXPECT_EQ(journal.created, (std::vector<std::string>{dir_ / "Out\\", dir_ / "Out\\Sub\\", dir_ / "Out\\Sub\\a.txt",
                                                        dir_ / "Out\\b.txt"}));
   EXPECT_EQ(journal.placed, (std::vector<std::string>{dir_ / "Out\\Sub\\a.txt", dir_ / "Out\\b.txt"}));
+  // The temporary files have the names the journal gave, known to it before they existed.
+  EXPECT_EQ(journal.temporaries, (std::vector<std::string>{dir_ / "Out\\Sub\\~zu0.tmp", dir_ / "Out\\~zu1.tmp"}));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\b.txt"), "B");
 
   // A journal that cannot place the entry makes it a write error; the temporary file goes.
