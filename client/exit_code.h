@@ -9,7 +9,7 @@ enum class ExitCode : int {
   SomeFileFailed = 2,      // a package file or folder failed; the other packages were downloaded
   BadCommandLine = 3,      // /AGE= or /BLD= missing or empty
   SettingsUnreadable = 4,  // the settings file exists but cannot be read
-  ServerUnreachable = 5,   // a server index could not be fetched (or was refused)
+  ServerUnreachable = 5,   // a server index could not be fetched, or was refused (signature, name, number, expiry)
   AlreadyRunning = 6,      // another copy of the program runs
   RunTimedOut = 7,         // the run reached its time limit (/TIMEOUT=); a file cut off continues next time
 };

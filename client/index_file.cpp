@@ -5,7 +5,7 @@
 namespace client {
 
 void IndexFile::SetText(std::string_view ansiText) {
-  sections_.clear();
+  Clear();
   size_t pos = 0;
   while (pos <= ansiText.size()) {
     size_t end = ansiText.find_first_of("\r\n", pos);
@@ -14,17 +14,23 @@ void IndexFile::SetText(std::string_view ansiText) {
     pos = end + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      sections_.push_back({platform::AnsiToUtf8(platform::Trim(std::string_view(line).substr(1, line.size() - 2))), {}});
+      sections_.push_back({platform::AnsiToUtf8(platform::Trim(std::string_view(line).substr(1, line.size() - 2))), {}, {}});
+      sectionIndex_[platform::UpperAscii(sections_.back().name)] = sections_.size() - 1;
     } else if (!sections_.empty()) {
-      sections_.back().lines.push_back(platform::AnsiToUtf8(line));
+      Section& section = sections_.back();
+      section.lines.push_back(platform::AnsiToUtf8(line));
+      const std::string& added = section.lines.back();
+      const size_t equals = added.find('=');
+      if (equals != std::string::npos)
+        section.values[platform::UpperAscii(platform::Trim(added.substr(0, equals)))] =
+            platform::Trim(added.substr(equals + 1));
     }
   }
 }
 
 const IndexFile::Section* IndexFile::FindSection(std::string_view name) const {
-  for (auto it = sections_.rbegin(); it != sections_.rend(); ++it)
-    if (platform::SameTextAscii(it->name, name)) return &*it;
-  return nullptr;
+  const auto found = sectionIndex_.find(platform::UpperAscii(name));
+  return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
 }
 
 std::vector<std::string> IndexFile::SectionLines(std::string_view section) const {
@@ -35,11 +41,8 @@ std::vector<std::string> IndexFile::SectionLines(std::string_view section) const
 std::string IndexFile::ReadString(std::string_view section, std::string_view key,
                                   std::string_view defaultValue) const {
   if (const Section* found = FindSection(section)) {
-    for (auto it = found->lines.rbegin(); it != found->lines.rend(); ++it) {
-      size_t equals = it->find('=');
-      if (equals != std::string::npos && platform::SameTextAscii(platform::Trim(it->substr(0, equals)), key))
-        return platform::Trim(it->substr(equals + 1));
-    }
+    const auto value = found->values.find(platform::UpperAscii(key));
+    if (value != found->values.end()) return value->second;
   }
   return std::string(defaultValue);
 }

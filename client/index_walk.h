@@ -17,12 +17,15 @@ struct ListedPackage {
 struct IndexWalk {
   std::vector<ListedPackage> listed;      // in the order the lists show them
   std::vector<std::string> refusedNames;  // names that could leave the Upgrade folder, skipped
+  std::vector<std::string> foreignNames;  // packages of another index (ownIndexName given), skipped
 };
 
 // Walks section "UPGRADE" in descending name order (case ignored) and lists every package whose build,
 // normalised, is not below installedBuild; the first older one ends the walk. Lines without a name or
-// without a build are skipped. onLine runs once per examined line (the search pumps messages there).
+// without a build are skipped. With ownIndexName, a package whose index name (LeadingNonDigits) is
+// another one is skipped as if it were not listed. onLine runs once per examined line (the search pumps
+// messages there). Linear in the size of the index, but for the sort.
 IndexWalk WalkIndex(const IndexFile& index, const std::string& installedBuild, const std::string& upgradeDir,
-                    const std::function<void()>& onLine = nullptr);
+                    const std::string& ownIndexName = std::string(), const std::function<void()>& onLine = nullptr);
 
 }  // namespace client

@@ -8,10 +8,11 @@
 //   main_form_transfer.cpp  SaveLoadParams, FetchFile, FetchIndex, btnStopClick, HTTPStatus, HTTPWorkBegin,
 //                           HTTPWork, HTTPWorkEnd, LogDebugLogItem (settings file and what a transfer shows)
 //   main_form_search.cpp    btnVyhledatClick, ScanIndex, CachedIndex (update discovery)
-//   main_form_signature.cpp IndexSignatureValid (the signed server index)
+//   main_form_signature.cpp AcceptSignedIndex (the signed server index)
 //   main_form_download.cpp  bnDownloadClick, RunDownload (package download)
 //   main_form_unattended.cpp RunUnattended (a run with no one at the screen, /AUTO)
 //   main_form_rights.cpp    what the window does when the Upgrade folder cannot be written
+//   main_form_policy.cpp    ApplyMachinePolicy (the administrator's Group Policy over the settings)
 // Each of those files connects its own handlers (buttons, the transfer unit) in FormCreate, at the place
 // marked there.
 #include <memory>
@@ -85,8 +86,14 @@ class TMainForm : public platform::ui::Window {
   bool UseSystemProxy = false;
   // /SPREAD=<minutes> of an unattended run: a random wait of up to that long before the first request.
   int SpreadMinutes = 0;
-  // The public key that signs the server's index files, base64 (a setting); empty: indexes are not verified.
+  // Set by the machine policy: the proxy edits are locked; searching is switched off.
+  bool ProxySetByPolicy = false;
+  bool SearchDisabledByPolicy = false;
+  // The public keys that sign the server's index files, base64, two during a change of keys (a setting);
+  // empty: indexes are not verified.
   std::string PublicKey;
+  // False while the settings (the file, or the machine policy over it) cannot be read: nothing is fetched.
+  bool SettingsRead = true;
   // The signer that a downloaded package program must carry, as Windows names it or its SHA-1 thumbprint
   // (a setting); empty: programs are not checked.
   std::string Publisher;
@@ -109,6 +116,8 @@ class TMainForm : public platform::ui::Window {
   // Settings and transfer.
   // False when the settings file could not be read or written (the error dialog was shown).
   bool SaveLoadParams(char mode);
+  // The system's text when the settings file exists but cannot be read; empty otherwise.
+  std::string SettingsReadError() const;
   // Fetches the package file fileName from the update server into a file of that name in folder; with
   // expected, the file is kept only when its bytes match it. Shows what went wrong; false then.
   bool FetchFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected = nullptr);
@@ -131,9 +140,10 @@ class TMainForm : public platform::ui::Window {
   int SearchIndexes(bool* allIndexesRead);
   // indexRead (when given) tells whether the index was fetched and accepted.
   int ScanIndex(const std::string& indexName, const std::string& installedBuild, bool* indexRead = nullptr);
-  // With a public key set: true only when the index's signature file verifies its text; otherwise an
-  // error dialog says why the index is refused.
-  bool IndexSignatureValid(const std::string& indexFileName, const std::string& indexText);
+  // With a public key set: true only when the fetched index is signed, is the one asked for and is not
+  // older than one accepted before nor expired; indexText is then what the signature covers, and the
+  // publication number is kept. Otherwise an error dialog says why the index is refused.
+  bool AcceptSignedIndex(const std::string& indexFileName, const std::string& indexBytes, std::string& indexText);
   IndexFile& CachedIndex(const std::string& indexName);
 
   // Download.
@@ -158,10 +168,11 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
+  // The administrator's machine policy over the settings just read; false (after the error dialog) when
+  // it cannot be read (main_form_policy.cpp).
+  bool ApplyMachinePolicy();
   // The download limit of the settings ([WebUpdate] MaxKBps, 0: none), with the time a package may take.
   void SetMaxKBps(int kilobytesPerSecond);
-  // The GET of one small file from the update server into sink, logged; no dialog.
-  net::HttpResult Transfer(const std::string& fileName, net::BodySink& sink);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.
   void ReleaseInstanceGuard();
   // Says that UpgradeDir cannot be written and offers to start again elevated (main_form_rights.cpp).

@@ -33,7 +33,22 @@ class SearchGuard {
 }  // namespace
 
 void TMainForm::btnVyhledatClick() {
+  if (SearchDisabledByPolicy) {
+    platform::MessageDlg(texts::kSearchDisabledByPolicy, platform::DialogType::Information);
+    return;
+  }
   StopRequested = false;
+  // Settings that carry trust (the key, the server) were not read: nothing is fetched, and nothing is
+  // written over a file that could not be read.
+  if (!SettingsRead) {
+    const std::string readError = SettingsReadError();
+    if (!readError.empty()) {
+      platform::MessageDlg(std::string(texts::kSearchWithoutSettings) + "\r" + readError,
+                           platform::DialogType::Error);
+      return;
+    }
+    if (!SaveLoadParams('L')) return;
+  }
   SaveLoadParams('S');
   chlibxSeznamUpgr.Clear();
   chlibxStazeneUpg.Clear();
@@ -67,12 +82,22 @@ int TMainForm::ScanIndex(const std::string& indexName, const std::string& instal
   const std::string fileName = platform::LowerAscii(indexName + platform::Trim(EditKeyWebUpdate.Text())) + ".ini";
   std::string text;
   if (!FetchIndex(fileName, text)) return 0;
-  if (!PublicKey.empty() && !IndexSignatureValid(fileName, text)) return 0;
+  const bool signedIndexes = !PublicKey.empty();
+  if (signedIndexes) {
+    std::string signedText;
+    if (!AcceptSignedIndex(fileName, text, signedText)) return 0;
+    text.swap(signedText);
+  }
   if (indexRead) *indexRead = true;
 
   IndexFile& index = CachedIndex(indexName);
   index.SetText(text);
-  const IndexWalk walk = WalkIndex(index, installedBuild, UpgradeDir, [] { platform::ProcessMessages(); });
+  // Under a key a package is taken only from its own index, so that its build and hashes are the ones
+  // of the index that listed it.
+  const IndexWalk walk = WalkIndex(index, installedBuild, UpgradeDir, signedIndexes ? indexName : std::string(),
+                                   [] { platform::ProcessMessages(); });
+  for (const std::string& name : walk.foreignNames)
+    LogMessage("Index", fileName + " lists the package " + name + " of another index; skipped");
   for (const std::string& name : walk.refusedNames)
     platform::MessageDlg(texts::kBadPackageNamePrefix + ("\"" + name + "\"") + texts::kBadPackageNameSuffix,
                          platform::DialogType::Error);

@@ -103,10 +103,10 @@ bool TMainForm::SaveLoadParams(char mode) {
     return false;
   };
   if (mode == 'L') {
-    if (!platform::FileExists(ini.FileName())) return true;
-    platform::File probe;
-    if (!probe.Open(ini.FileName(), platform::File::Mode::Read)) return fail(probe.LastError().text);
-    probe.Close();
+    const std::string readError = SettingsReadError();
+    SettingsRead = readError.empty();
+    if (!SettingsRead) return fail(readError);
+    if (!platform::FileExists(ini.FileName())) return SettingsRead = ApplyMachinePolicy();
     edProxyServer.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyServerKey, "")));
     edProxyPort.SetText(platform::Trim(ini.ReadString(kProxySection, kProxyPortKey, "")));
     std::string root = platform::Trim(ini.ReadString(kWebUpdateSection, kRootUrlKey, kDefaultRootUrl));
@@ -125,7 +125,10 @@ bool TMainForm::SaveLoadParams(char mode) {
     if (!stored.empty() && (!platform::crypto::Base64Decode(stored, sealed) ||
                             !platform::UnprotectForUser(sealed, HTTP.settings.proxyPassword, error)))
       fail(std::string(texts::kProxyPasswordUnreadable) + error);
+    return SettingsRead = ApplyMachinePolicy();
   } else if (mode == 'S') {
+    // The edits show what policy set: the file keeps its own values.
+    if (ProxySetByPolicy) return true;
     std::vector<std::pair<const char*, std::string>> kept;
     for (const char* key : kKeptProxyKeys) {
       std::string value = ini.ReadString(kProxySection, key, "\n");
@@ -138,6 +141,13 @@ bool TMainForm::SaveLoadParams(char mode) {
     if (!saved || !ini.Flush()) return fail(ini.LastError().text);
   }
   return true;
+}
+
+std::string TMainForm::SettingsReadError() const {
+  const std::string path = ProgramDir + kSettingsFile;
+  if (!platform::FileExists(path)) return std::string();
+  platform::File probe;
+  return probe.Open(path, platform::File::Mode::Read) ? std::string() : probe.LastError().text;
 }
 
 bool TMainForm::FetchFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected) {
@@ -186,11 +196,6 @@ void TMainForm::SetMaxKBps(int kilobytesPerSecond) {
 FileTransfer& TMainForm::RoutedTransfer() {
   Transfers->route = {RootUrl, ModuleCode, edProxyServer.Text(), ProxyPortOf(edProxyPort.Text()), UseSystemProxy};
   return *Transfers;
-}
-
-net::HttpResult TMainForm::Transfer(const std::string& fileName, net::BodySink& sink) {
-  FileTransfer& transfer = RoutedTransfer();
-  return transfer.Fetch(fileName, sink, transfer.limits.indexSeconds);
 }
 
 void TMainForm::btnStopClick() {

@@ -68,6 +68,10 @@ ExitCode TMainForm::RunUnattended() {
     }
     Transfers->SetRunDeadline(FileTransfer::Clock::now() + std::chrono::seconds(runSeconds));
     if (!SaveLoadParams('L')) return ExitCode::SettingsUnreadable;
+    if (SearchDisabledByPolicy) {
+      platform::MessageDlg(texts::kSearchDisabledByPolicy, platform::DialogType::Information);
+      return ExitCode::NothingNew;
+    }
     // Many machines started by one logon script do not all ask the server in the same second.
     Transfers->SpreadStart(SpreadMinutes);
     // A folder that cannot be made is said here; each package then says its own.

@@ -45,6 +45,11 @@ inline constexpr char kOf[] = " z ";
 inline constexpr char kTransferEnded[] = "Ukončeno";
 
 // Update discovery.
+// Machine policy (Group Policy) of the administrator.
+inline constexpr char kSearchDisabledByPolicy[] =
+    "Vyhledávání aktualizací vypnul správce počítače (zásady skupiny).";
+inline constexpr char kSetByPolicy[] = " (nastaveno zásadou správce)";
+inline constexpr char kPolicyUnreadable[] = "Nelze přečíst zásady správce počítače: ";
 inline constexpr char kNoUpdates[] = "Nejsou dostupné žádné aktualizace programu.";
 // A package name from the server index that could leave the Upgrade folder: prefix, quoted name, suffix.
 inline constexpr char kBadPackageNamePrefix[] = "Neplatný název balíčku ";
@@ -56,7 +61,7 @@ inline constexpr char kDownloadDone[] = "Stažení souborů bylo dokončeno.";
 
 // Checks of what the server sends. A file that does not match its index: prefix, quoted file name,
 // suffix, a carriage return and the reason. A signed index that cannot be verified: prefix, quoted
-// index file name, suffix (a carriage return and the transfer's error text follow a missing signature).
+// index file name, suffix.
 inline constexpr char kFileCheckPrefix[] = "Soubor ";
 inline constexpr char kFileCheckSuffix[] = " neodpovídá seznamu aktualizací na serveru  !\rSoubor nebyl uložen.";
 inline constexpr char kSizeMismatchPrefix[] = "Staženo bajtů: ";
@@ -84,12 +89,28 @@ inline constexpr char kSignatureUnavailable[] = "Digitální podpis programu nel
 inline constexpr char kFileHashMissingPrefix[] = "Seznam aktualizací neuvádí kontrolní součet souboru ";
 inline constexpr char kFileHashMissingSuffix[] = "  !\rSoubor nebyl stažen.";
 inline constexpr char kSignatureMissingPrefix[] = "Seznam aktualizací ";
-inline constexpr char kSignatureMissingSuffix[] = " nelze ověřit, jeho podpis se nepodařilo stáhnout  !\rSeznam byl odmítnut.";
+inline constexpr char kSignatureMissingSuffix[] = " nelze ověřit, není podepsán  !\rSeznam byl odmítnut.";
 inline constexpr char kSignatureInvalidPrefix[] = "Podpis seznamu aktualizací ";
 inline constexpr char kSignatureInvalidSuffix[] = " není platný  !\rSeznam byl odmítnut.";
 inline constexpr char kPublicKeyInvalidPrefix[] =
     "Veřejný klíč pro ověření aktualizací (nastavení PublicKey) není platný  !\rSeznam aktualizací ";
 inline constexpr char kPublicKeyInvalidSuffix[] = " byl odmítnut.";
+// A signed index that is not the one asked for, or not fresh: prefix, quoted index file name, suffix, a
+// carriage return and the reason (the reason's parts around the stated name, numbers or time).
+inline constexpr char kIndexRefusedPrefix[] = "Seznam aktualizací ";
+inline constexpr char kIndexRefusedSuffix[] = " byl odmítnut  !";
+inline constexpr char kIndexFieldsMissing[] = "Neuvádí svůj název, číslo vydání a dobu platnosti.";
+inline constexpr char kIndexWrongNamePrefix[] = "Je podepsán jako seznam ";
+inline constexpr char kIndexWrongNameSuffix[] = ", ne jako požadovaný.";
+inline constexpr char kIndexReplayedPrefix[] = "Jeho číslo vydání ";
+inline constexpr char kIndexReplayedMiddle[] = " je nižší než dříve přijaté číslo ";
+inline constexpr char kIndexReplayedSuffix[] = ", jde o starší seznam.";
+inline constexpr char kIndexExpiredPrefix[] = "Jeho platnost skončila ";
+inline constexpr char kIndexExpiredSuffix[] = " (UTC).";
+// The settings file exists but cannot be read: the search fetches nothing. A carriage return and the
+// system's text follow.
+inline constexpr char kSearchWithoutSettings[] =
+    "Nastavení programu nelze přečíst, aktualizace se proto nevyhledávají  !";
 
 // Trace messages of the utility unit at /DEBUG2 and above.
 inline constexpr char kTraceInit1[] = "DBGMSG    UtilKit   initialization 1";

@@ -107,6 +107,8 @@ class HttpClient {
   HttpResult Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme, const RangeRequest& range,
                      BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
+  // "host:port" of a CONNECT, an IPv6 address in brackets.
+  static std::string TunnelAuthority(const Url& url);
   // Asks the proxy for a tunnel to the URL's host and port.
   // proxyAuthorization: the "Proxy-Authorization: ..." line with its line end, or "".
   HttpResult OpenTunnel(Connection& connection, const Url& url, const std::string& proxyAuthorization,

@@ -68,8 +68,7 @@ HttpResult HttpClient::AnswerProxy(Connection& connection, const Url& url, Proxy
 
 std::string HttpClient::LogonLeg(const Url& url, const std::string& authorization) const {
   if (url.secure) {
-    const std::string authority =
-        (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" + std::to_string(url.port);
+    const std::string authority = TunnelAuthority(url);
     return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\nUser-Agent: " + settings.userAgent +
            "\r\n" + authorization + "Proxy-Connection: keep-alive\r\n\r\n";
   }

@@ -14,10 +14,13 @@ constexpr size_t kMaxTunnelHead = 16 * 1024;
 
 }  // namespace
 
+std::string HttpClient::TunnelAuthority(const Url& url) {
+  return (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" + std::to_string(url.port);
+}
+
 HttpResult HttpClient::OpenTunnel(Connection& connection, const Url& url, const std::string& proxyAuthorization,
                                   Exchange& exchange) {
-  std::string authority = (url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host) + ":" +
-                          std::to_string(url.port);
+  const std::string authority = TunnelAuthority(url);
   HttpResult result = SendAll(connection, "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority +
                                               "\r\nUser-Agent: " + settings.userAgent + "\r\n" +
                                               proxyAuthorization + "\r\n");

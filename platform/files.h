@@ -110,6 +110,10 @@ uint32_t FileAttributesAt(const std::string& path);  // kNoAttributes when the p
 bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error = nullptr);
 // Creates or replaces the file with exactly these bytes.
 bool WriteWholeFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
+// Creates a new file with exactly these bytes that only the current user can read or write (0600; on
+// Windows an access list naming that user alone). Fails when anything of that name exists, a symbolic
+// link included even when it leads nowhere, so that it never writes through a link.
+bool WritePrivateFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
 // The same, written under a temporary name beside the file and renamed onto it only when every byte
 // was written: the file then holds either its old content or all of the new, and no temporary file is
 // left behind.

@@ -18,13 +18,15 @@ IndexKeys FileCheckKeys(const std::vector<std::string>& files) {
 }
 
 bool MakeKeyFile(const std::string& privateKeyPath, std::string& publicKeyText, std::string& error) {
-  if (platform::FileExists(privateKeyPath) || platform::DirectoryExists(privateKeyPath))
-    return error = "\"" + privateKeyPath + "\" exists already; a key file is never overwritten", false;
   crypto::KeyPair keys;
   if (!crypto::GenerateKeyPair(keys, error)) return false;
   platform::SystemError writeError;
-  if (!platform::WriteWholeFile(privateKeyPath, crypto::Base64Encode(keys.privateKey) + "\r\n", &writeError))
+  if (!platform::WritePrivateFile(privateKeyPath, crypto::Base64Encode(keys.privateKey) + "\r\n", &writeError)) {
+    if (writeError.code == platform::kErrorFileExists || writeError.code == platform::kErrorAlreadyExists)
+      return error = "\"" + privateKeyPath + "\" exists already (a file, a folder or a link); a key file is "
+                     "never overwritten nor written through a link", false;
     return error = "cannot write \"" + privateKeyPath + "\": " + writeError.text, false;
+  }
   publicKeyText = crypto::Base64Encode(keys.publicKey);
   return true;
 }
@@ -37,6 +39,11 @@ bool ReadPrivateKeyFile(const std::string& privateKeyPath, std::string& privateK
   if (!crypto::Base64Decode(text, privateKey) || privateKey.size() != crypto::kPrivateKeySize)
     return error = "\"" + privateKeyPath + "\" is not a private key file of this tool", false;
   return true;
+}
+
+std::string PublicKeyOf(const std::string& privateKey) {
+  // The private key holds X and Y before d; the public key is the uncompressed point 0x04, X, Y.
+  return '\x04' + privateKey.substr(0, crypto::kPublicKeySize - 1);
 }
 
 bool IndexSignatureFile(const std::string& privateKey, const std::string& indexBytes, std::string& fileText,

@@ -5,8 +5,10 @@
 //         --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>
 //         (--zip <archive.zip> | --folder <folder to zip>) [--part-size <bytes>]
 //         [--sign-command "<signing command with {file}>"]
-//         [--index <index.ini> --build <version> [--key <private key file>]]
+//         [--index <index.ini> --build <version> [--key <private key file> <signing options>]]
+// pkgtool --re-sign <index.ini> --key <private key file> <signing options>
 // pkgtool --make-key <private key file>
+// signing options: [--expires-days <days>] [--accept-key <old public key>] [--first-signature]
 // pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]
 #include <windows.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,8 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/win32/system/wide.h"
+#include "platform/crypto.h"
+#include "tools/pkgtool/index_publication.h"
 #include "tools/pkgtool/fleet_report.h"
 #include "tools/pkgtool/index_signature.h"
 #include "tools/pkgtool/payload_check.h"
@@ -45,9 +50,11 @@ constexpr char kUsage[] =
     "               --program-label <text> --upgrade-label <text> --version-label <text> --payload <list>\n"
     "               (--zip <archive.zip> | --folder <folder>) [--part-size <bytes>]\n"
     "               [--sign-command \"<signing command with {file}>\"]\n"
-    "               [--index <index.ini> --build <version> [--key <private key file>]]\n"
+    "               [--index <index.ini> --build <version> [--key <private key file> <signing options>]]\n"
+    "       pkgtool --re-sign <index.ini> --key <private key file> <signing options>\n"
     "       pkgtool --make-key <private key file>\n"
-    "       pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]\n";
+    "       pkgtool --fleet-report <access.log> [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--csv]\n"
+    "signing options: [--expires-days <days, default 90>] [--accept-key <old public key>] [--first-signature]\n";
 
 struct Failure {
   std::string text;
@@ -117,6 +124,80 @@ void CheckPayloadList(const std::string& payloadList, const std::vector<std::str
                   "\" selects no file of the archive; the package would install nothing for it"};
 }
 
+// The index as it lies now (null when there is none), and the signature file of the earlier format beside it.
+struct CurrentIndex {
+  std::unique_ptr<std::string> bytes, signatureFile;
+};
+CurrentIndex ReadCurrentIndex(const std::string& indexPath) {
+  CurrentIndex current;
+  if (platform::FileExists(indexPath)) current.bytes = std::make_unique<std::string>(ReadFileOrFail(indexPath));
+  const std::string signaturePath = pkgstatus::IndexSignatureName(indexPath);
+  if (platform::FileExists(signaturePath))
+    current.signatureFile = std::make_unique<std::string>(ReadFileOrFail(signaturePath));
+  return current;
+}
+
+pkgtool::IndexSigning SigningOptions(std::map<std::string, std::string>& options, const std::string& privateKey) {
+  pkgtool::IndexSigning signing;
+  signing.privateKey = privateKey;
+  signing.firstSignature = options.count("first-signature") > 0;
+  signing.now = platform::UnixTime();
+  signing.expiresDays = pkgtool::kDefaultExpiresDays;
+  if (options.count("expires-days") &&
+      (!platform::TryParseInt(options["expires-days"], signing.expiresDays) || signing.expiresDays < 1 ||
+       signing.expiresDays > 3660))
+    throw Failure{"--expires-days takes a number of days from 1 to 3660"};
+  if (options.count("accept-key")) {
+    std::string key;
+    if (!platform::crypto::Base64Decode(options["accept-key"], key) || key.size() != platform::crypto::kPublicKeySize)
+      throw Failure{"--accept-key takes a public key as the clients' PublicKey setting holds it"};
+    signing.acceptedPublicKeys.push_back(key);
+  }
+  return signing;
+}
+
+// Adds the signed index (and, for clients of the earlier format, its signature file) to the publication.
+void AddSignedIndex(pkgtool::Publication& publication, const std::string& indexPath, const std::string& indexFile,
+                    const std::string& privateKey) {
+  platform::SystemError writeError;
+  if (!platform::WriteWholeFile(publication.Add(indexPath, pkgtool::Publication::Group::Index), indexFile,
+                                &writeError))
+    throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
+  std::string signature, error;
+  const std::string signaturePath = pkgstatus::IndexSignatureName(indexPath);
+  if (!pkgtool::IndexSignatureFile(privateKey, indexFile, signature, error)) throw Failure{error};
+  if (!platform::WriteWholeFile(publication.Add(signaturePath, pkgtool::Publication::Group::Index), signature,
+                                &writeError))
+    throw Failure{"cannot write \"" + signaturePath + "\": " + writeError.text};
+}
+
+int ReSign(std::map<std::string, std::string>& options) {
+  const std::string indexPath = options["re-sign"];
+  if (!options.count("key")) throw Failure{"--re-sign needs --key"};
+  for (const auto& option : options)
+    if (option.first != "re-sign" && option.first != "key" && option.first != "expires-days" &&
+        option.first != "accept-key" && option.first != "first-signature")
+      throw Failure{"--" + option.first + " does not go with --re-sign"};
+  std::string privateKey, error;
+  if (!pkgtool::ReadPrivateKeyFile(options["key"], privateKey, error)) throw Failure{error};
+  const pkgtool::IndexSigning signing = SigningOptions(options, privateKey);
+  const CurrentIndex current = ReadCurrentIndex(indexPath);
+  if (!current.bytes) throw Failure{"no index \"" + indexPath + "\""};
+  std::string body, indexFile;
+  if (!pkgtool::VerifiedIndexBody(indexPath, current.bytes.get(), current.signatureFile.get(), signing, body, error) ||
+      !pkgtool::SignedIndexFile(body, pkgtool::IndexFileNameOf(indexPath), signing, indexFile, error))
+    throw Failure{error};
+  pkgtool::Publication publication;
+  AddSignedIndex(publication, indexPath, indexFile, privateKey);
+  if (!publication.Commit(error)) throw Failure{error};
+  Print(stdout, "signed " + indexPath + " again: " +
+                    pkgtool::ReadIndexKey(indexFile, pkgstatus::kPublicationSection, pkgstatus::kPublicationNumberKey) +
+                    ", valid until " +
+                    pkgtool::ReadIndexKey(indexFile, pkgstatus::kPublicationSection, pkgstatus::kPublicationExpiresKey) +
+                    "\n");
+  return 0;
+}
+
 // The web server's combined log read for the clients' own User-Agent: who runs which build, what they got.
 int FleetReportCommand(const std::vector<std::string>& args) {
   pkgtool::FleetPeriod period;
@@ -140,13 +221,17 @@ int FleetReportCommand(const std::vector<std::string>& args) {
 int Run(const std::vector<std::string>& args) {
   std::map<std::string, std::string> options;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--first-signature") {
+      options["first-signature"] = "";
+      continue;
+    }
     if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) throw Failure{"unexpected argument \"" + args[i] + "\""};
     options[args[i].substr(2)] = args[i + 1];
     ++i;
   }
   static const char* const kKnown[] = {"installer", "package", "out", "program-label", "upgrade-label", "version-label",
                                        "payload", "zip", "folder", "part-size", "index", "build", "key", "make-key",
-                                       "sign-command"};
+                                       "sign-command", "re-sign", "expires-days", "accept-key", "first-signature"};
   for (const auto& option : options)
     if (std::find(std::begin(kKnown), std::end(kKnown), option.first) == std::end(kKnown))
       throw Failure{"unknown option --" + option.first};
@@ -158,6 +243,7 @@ int Run(const std::vector<std::string>& args) {
                   "The clients' setting, [WebUpdate] in ZorvoWebUpdate.ini:\nPublicKey=" + publicKey + "\n");
     return 0;
   }
+  if (options.count("re-sign")) return ReSign(options);
   auto required = [&](const char* name) {
     auto found = options.find(name);
     if (found == options.end()) throw Failure{std::string("missing --") + name};
@@ -176,6 +262,27 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     if (!options.count("index")) throw Failure{"--key signs the index: give --index too"};
     if (!pkgtool::ReadPrivateKeyFile(options["key"], privateKey, error)) throw Failure{error};
+  }
+  for (const char* signingOption : {"expires-days", "accept-key", "first-signature"})
+    if (options.count(signingOption) && privateKey.empty())
+      throw Failure{std::string("--") + signingOption + " goes with --key"};
+  const pkgtool::IndexSigning signing = SigningOptions(options, privateKey);
+  // Checked before anything is built: a refused index publishes nothing.
+  std::string indexBody;
+  if (options.count("index")) {
+    const std::string indexPath = options["index"];
+    const CurrentIndex current = ReadCurrentIndex(indexPath);
+    std::string error;
+    if (!privateKey.empty()) {
+      if (!pkgtool::VerifiedIndexBody(indexPath, current.bytes.get(), current.signatureFile.get(), signing, indexBody,
+                                      error))
+        throw Failure{error};
+    } else if (current.bytes) {
+      if (pkgstatus::SplitSignedIndex(*current.bytes).hasSignatureLine)
+        throw Failure{"the index \"" + indexPath + "\" is signed; publish into it with --key, or clients that check "
+                      "signatures refuse it"};
+      indexBody = *current.bytes;
+    }
   }
 
   if (options.count("sign-command") && pkgtool::SignCommandArguments(options["sign-command"], "x").empty())
@@ -238,22 +345,19 @@ int Run(const std::vector<std::string>& args) {
 
   if (options.count("index")) {
     const std::string indexPath = options["index"];
-    std::string current;
-    if (platform::FileExists(indexPath)) current = platform::AnsiToUtf8(ReadFileOrFail(indexPath));
-    const std::string updated = platform::Utf8ToAnsi(pkgtool::UpdateServerIndex(
-        current, package, platform::Trim(options["build"]), parts, pkgtool::FileCheckKeys(published)));
-    platform::SystemError writeError;
-    if (!platform::WriteWholeFile(publication.Add(indexPath, pkgtool::Publication::Group::Index), updated,
-                                  &writeError))
-      throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
-    // Put in place right after the index; a client refuses any index and signature that do not match.
-    if (!privateKey.empty()) {
-      std::string signature;
-      const std::string signaturePath = pkgstatus::IndexSignatureName(indexPath);
-      if (!pkgtool::IndexSignatureFile(privateKey, updated, signature, error)) throw Failure{error};
-      if (!platform::WriteWholeFile(publication.Add(signaturePath, pkgtool::Publication::Group::Index), signature,
+    const std::string updated = platform::Utf8ToAnsi(
+        pkgtool::UpdateServerIndex(platform::AnsiToUtf8(indexBody), package, platform::Trim(options["build"]), parts,
+                                   pkgtool::FileCheckKeys(published)));
+    if (privateKey.empty()) {
+      platform::SystemError writeError;
+      if (!platform::WriteWholeFile(publication.Add(indexPath, pkgtool::Publication::Group::Index), updated,
                                     &writeError))
-        throw Failure{"cannot write \"" + signaturePath + "\": " + writeError.text};
+        throw Failure{"cannot write \"" + indexPath + "\": " + writeError.text};
+    } else {
+      std::string indexFile;
+      if (!pkgtool::SignedIndexFile(updated, pkgtool::IndexFileNameOf(indexPath), signing, indexFile, error))
+        throw Failure{error};
+      AddSignedIndex(publication, indexPath, indexFile, privateKey);
     }
   }
 

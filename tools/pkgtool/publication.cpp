@@ -15,9 +15,13 @@ std::string Publication::Add(const std::string& finalPath, Group group) {
 
 bool Publication::MoveIn(Item& item, std::string& error) {
   platform::SystemError failure;
+  // The earlier file is copied aside, not moved: a reader polling the folder finds the old file or the
+  // new one under the final name at every moment, never none.
   if (platform::FileExists(item.final)) {
-    if (!platform::ReplaceFileWith(item.final, item.previous, &failure)) {
-      error = "cannot set \"" + item.final + "\" aside: " + failure.text;
+    std::string earlier;
+    if (!platform::ReadWholeFile(item.final, earlier, &failure) ||
+        !platform::WriteWholeFile(item.previous, earlier, &failure)) {
+      error = "cannot keep a copy of \"" + item.final + "\": " + failure.text;
       return false;
     }
     item.replaced = true;
@@ -33,9 +37,12 @@ bool Publication::MoveIn(Item& item, std::string& error) {
 void Publication::TakeBack(std::vector<Item*>& done, std::string& error) {
   for (auto it = done.rbegin(); it != done.rend(); ++it) {
     Item& item = **it;
-    if (item.moved) platform::DeleteFileAt(item.final);
-    if (item.replaced && !platform::ReplaceFileWith(item.previous, item.final))
-      error += "; the earlier file stays as \"" + item.previous + "\"";
+    if (item.replaced) {
+      if (!platform::ReplaceFileWith(item.previous, item.final))
+        error += "; the earlier file stays as \"" + item.previous + "\"";
+    } else if (item.moved) {
+      platform::DeleteFileAt(item.final);
+    }
     item.moved = item.replaced = false;
   }
 }

@@ -2,8 +2,9 @@
 // Putting a package's files in place whole or not at all. Every file is first written under a
 // temporary name; Commit then moves the package's own files in, and the index files (the index, and
 // whatever must change with it) last, each group in the order added, so that a client never reads an
-// index entry whose files are not all there. When a move fails, every file already moved is taken back
-// and the files it replaced are restored.
+// index entry whose files are not all there. Each move replaces the final name in one step (a copy of
+// the earlier file is kept aside until the end), so the name never goes missing. When a move fails,
+// every file already moved is taken back and the files it replaced are restored.
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ class Publication {
  private:
   struct Item {
     std::string temporary, final, previous;
-    bool replaced = false;  // the final name held a file, kept under `previous` until the end
+    bool replaced = false;  // the final name held a file, copied to `previous` until the end
     bool moved = false;
   };
   bool MoveIn(Item& item, std::string& error);

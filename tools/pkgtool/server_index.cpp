@@ -67,7 +67,33 @@ void EnsureSection(std::vector<std::string>& lines, const std::string& section) 
   lines.push_back("[" + section + "]");
 }
 
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
 }  // namespace
+
+std::string ReadIndexKey(const std::string& text, const std::string& section, const std::string& key) {
+  const std::vector<std::string> lines = SplitLines(text);
+  size_t begin, end;
+  FindSection(lines, section, begin, end);
+  for (size_t i = end; begin && i > begin; --i) {
+    const size_t equals = lines[i - 1].find('=');
+    if (equals != std::string::npos && platform::SameTextAscii(platform::Trim(lines[i - 1].substr(0, equals)), key))
+      return platform::Trim(lines[i - 1].substr(equals + 1));
+  }
+  return std::string();
+}
+
+std::string SetIndexKeys(const std::string& text, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::vector<std::string> lines = SplitLines(text);
+  EnsureSection(lines, section);
+  for (const auto& [key, value] : keys) SetKey(lines, section, key, value);
+  return JoinLines(lines);
+}
 
 std::string UpdateServerIndex(const std::string& text, const std::string& package, const std::string& build,
                               int attachmentCount,
@@ -85,9 +111,7 @@ std::string UpdateServerIndex(const std::string& text, const std::string& packag
   SetKey(lines, package, pkgstatus::kAttachmentsKey, std::to_string(attachmentCount));
   for (const auto& [key, value] : extraKeys) SetKey(lines, package, key, value);
 
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
+  return JoinLines(lines);
 }
 
 }  // namespace pkgtool

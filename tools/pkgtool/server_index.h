@@ -13,4 +13,10 @@ std::string UpdateServerIndex(const std::string& text, const std::string& packag
                               int attachmentCount,
                               const std::vector<std::pair<std::string, std::string>>& extraKeys = {});
 
+// The value of a key in the last section of that name, stripped; empty when missing.
+std::string ReadIndexKey(const std::string& text, const std::string& section, const std::string& key);
+// Sets keys in that section (made at the end when missing); every other line stays. Lines end by CR LF.
+std::string SetIndexKeys(const std::string& text, const std::string& section,
+                         const std::vector<std::pair<std::string, std::string>>& keys);
+
 }  // namespace pkgtool

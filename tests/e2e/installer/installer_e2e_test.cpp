@@ -556,3 +556,89 @@ TEST_F(TransactionE2e, SilentDamagedEntryPutsTheFolderBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large install killed by its process id at random moments, then the installer started again: the
+// program folder is the old one each time (the new one when the kill came after the commit), with no ~zu
+// or ~zk file left.
+TEST_F(InstallerE2e, KilledAtRandomMomentsIsUndoneAtTheNextStart) {
+  uint32_t state = 7;
+  auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+  // 600 files of bytes that do not compress; every second one is in the program folder already.
+  std::vector<std::pair<std::string, std::string>> old;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".dat";
+    std::string data(2000 + (i % 7) * 3000, '\0');
+    for (char& c : data) c = static_cast<char>(next());
+    WriteFile(suite_ + "src\\" + name, data);
+    if (i % 2 == 0) old.emplace_back(name, "old " + name);
+  }
+  auto resetFolder = [&] {
+    std::filesystem::remove_all(std::filesystem::u8path(suite_ + "Prg"));
+    WriteFile(suite_ + "Prg\\Kelm.exe", "MZ");
+    for (const auto& [name, content] : old) WriteFile(suite_ + "Prg\\" + name, content);
+  };
+  resetFolder();
+  std::string output;
+  ASSERT_EQ(RunPackagingTool("--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2206 --out \"" + OutFolder() +
+                                 "\" --program-label Kelm --upgrade-label u --version-label v --payload \"*.dat=\" --folder \"" +
+                                 suite_ + "src\"",
+                             suite_ + "tool.txt", output),
+            0u)
+      << output;
+  exe_ = packageFolder_ + "UpgKelmUpdt2206.exe";
+  const auto before = Listing(suite_ + "Prg\\");
+  // How long a whole install takes here, so that the kills fall all over it.
+  const DWORD start = GetTickCount();
+  ASSERT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 0u);
+  const DWORD whole = GetTickCount() - start;
+  const auto after = Listing(suite_ + "Prg\\");
+  resetFolder();
+
+  int undone = 0;
+  for (int run = 0; run < 24; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    guidriver::Process install;
+    ASSERT_TRUE(install.Start(exe_, "/SILENT \"/DIR=" + suite_ + "Prg\""));
+    Sleep(next() % (whole + 1));
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, install.Id())) {
+      TerminateProcess(h, 99);
+      CloseHandle(h);
+    }
+    DWORD code = STILL_ACTIVE;
+    ASSERT_TRUE(install.Wait(kStepMs, &code));
+    // The window's start puts the folder back first and says so.
+    ASSERT_TRUE(process_.Start(exe_, "\"/DIR=" + suite_ + "Prg\""));
+    HWND form = nullptr;
+    for (DWORD waited = 0; !form && waited < kStartMs; waited += 500) {
+      if (HWND box = guidriver::WaitForMessageBox(process_.Id(), 250)) {
+        guidriver::MessageBoxInfo info;
+        ASSERT_TRUE(guidriver::ReadMessageBox(box, info));
+        EXPECT_TRUE(info.text.find("nebyla dokončena. Složka byla vrácena do stavu před ní.") != std::string::npos)
+            << info.text;
+        ++undone;
+        guidriver::AnswerMessageBox(box, "OK");
+      }
+      form = guidriver::WaitForTopLevel(process_.Id(), " Upgrade programu Kelm ZorvoWebUpdate", "TForm1", 250);
+    }
+    ASSERT_NE(form, nullptr);
+    process_.Kill();
+    // Killed after its commit (or ended before the kill), the install was complete: the new folder.
+    const auto now = Listing(suite_ + "Prg\\");
+    if (now == after) {
+      resetFolder();
+      continue;
+    }
+    // Named by file, so that a difference prints short.
+    std::vector<std::string> differing;
+    for (const auto& [name, content] : now)
+      if (before.count(name) == 0 || before.at(name) != content) differing.push_back(name);
+    for (const auto& [name, content] : before)
+      if (now.count(name) == 0) differing.push_back(name + " (missing)");
+    EXPECT_EQ(differing, std::vector<std::string>{}) << "code " << code;
+  }
+  EXPECT_GE(undone, 5);
+}
+
+}  // namespace

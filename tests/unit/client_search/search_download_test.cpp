@@ -37,14 +37,6 @@ class SearchDownloadTest : public ServedSuiteTest {
 
   TMainForm& Start(const std::string& build) { return StartForm("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=" + build); }
 
-  // An unattended run (/AUTO) of a window that is made but never shown.
-  ExitCode RunUnattended(const std::string& arguments) {
-    hl::SetCommandLine("ZorvoWebUpdate.exe " + arguments);
-    form_ = std::make_unique<TMainForm>(nullptr, 0);
-    form_->ProgramDir = programDir_;
-    form_->UpgradeDir = upgradeDir_;
-    return form_->RunUnattended();
-  }
   // The lines of the transfer log the unattended run wrote, time stamps cut off, from line `from` on.
   Names LogLines(size_t from = 0) {
     std::string text;

@@ -54,6 +54,14 @@ TMainForm& ServedSuiteTest::StartForm(const std::string& commandLine) {
   return *form_;
 }
 
+ExitCode ServedSuiteTest::RunUnattended(const std::string& arguments) {
+  hl::SetCommandLine("ZorvoWebUpdate.exe " + arguments);
+  form_ = std::make_unique<TMainForm>(nullptr, 0);
+  form_->ProgramDir = programDir_;
+  form_->UpgradeDir = upgradeDir_;
+  return form_->RunUnattended();
+}
+
 std::vector<std::string> ServedSuiteTest::Texts() const {
   std::vector<std::string> texts;
   for (const auto& d : hl::Dialogs()) texts.push_back(d.title + ": " + d.text);

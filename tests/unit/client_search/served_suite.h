@@ -28,6 +28,8 @@ class ServedSuiteTest : public ::testing::Test {
   void Serve(const std::string& file, const std::string& content);
   // The window of the client, shown, started with that command line.
   TMainForm& StartForm(const std::string& commandLine);
+  // An unattended run (/AUTO) of a window that is made but never shown.
+  ExitCode RunUnattended(const std::string& arguments);
   // Dialogs shown so far, as "title: text".
   std::vector<std::string> Texts() const;
 

@@ -75,7 +75,7 @@ TEST_F(WalkIndexTest, ListsDescendingAndEndsAtTheFirstOlderBuild) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int examined = 0;
-    const IndexWalk walk = WalkIndex(Index(c.index), c.installed, upgradeDir_, [&] { ++examined; });
+    const IndexWalk walk = WalkIndex(Index(c.index), c.installed, upgradeDir_, "", [&] { ++examined; });
     EXPECT_EQ(ListedNames(walk), c.listed);
     EXPECT_EQ(examined, c.examined);
     EXPECT_TRUE(walk.refusedNames.empty());

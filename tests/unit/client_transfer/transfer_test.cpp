@@ -3,6 +3,10 @@
 // of the net_servers fixture.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +24,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/machine_policy.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui/control.h"
@@ -31,6 +36,33 @@ namespace client {
 namespace {
 
 namespace hl = platform::headless;
+
+// The administrator's policy for the client: the real registry key under Wine, the native stand-in
+// otherwise. Empty values: no key.
+void SetMachinePolicy(const std::map<std::string, std::string>& values) {
+#ifdef _WIN32
+  const wchar_t kKey[] = L"Software\\Policies\\Zorvo\\WebUpdate";
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kKey, KEY_WOW64_64KEY, 0);
+  if (values.empty()) return;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [name, value] : values) {
+    const std::wstring wideName(name.begin(), name.end());
+    if (name == "SearchDisabled" || name == "UseSystem") {
+      const DWORD number = static_cast<DWORD>(std::stoul(value));
+      RegSetValueExW(key, wideName.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    } else {
+      const std::wstring wide(value.begin(), value.end());
+      RegSetValueExW(key, wideName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                     static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+    }
+  }
+  RegCloseKey(key);
+#else
+  platform::OverrideMachinePolicy(values);
+#endif
+}
 using test::ScriptConnection;
 using test::ScriptServer;
 
@@ -366,6 +398,48 @@ TEST_F(TransferTest, SettingsAreLoadedAtShow) {
   EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
   EXPECT_EQ(form_->HTTP.settings.password, "heslo");
   EXPECT_TRUE(hl::Dialogs().empty());
+}
+
+TEST_F(TransferTest, MachinePolicyWinsOverTheSettingsFileAndShows) {
+  platform::IniFile ini(setDir_ + "ZorvoWebUpdate.ini");
+  ASSERT_TRUE(ini.WriteString("Proxy", "Server", "proxy.uzivatel.cz"));
+  ASSERT_TRUE(ini.WriteString("Proxy", "Port", "8080"));
+  ASSERT_TRUE(ini.WriteString("WebUpdate", "RootUrl", "http://jinde.cz/"));
+  ASSERT_TRUE(ini.WriteString("WebUpdate", "PublicKey", ""));
+  ASSERT_TRUE(ini.Flush());
+  SetMachinePolicy({{"RootUrl", "http://aktualizace.firma.cz/kelm"}, {"PublicKey", "S0xJQw=="},
+                    {"ProxyServer", "proxy.firma.cz"}, {"ProxyPort", "3128"}, {"ProxyUser", "FIRMA\\jan"},
+                    {"UseSystem", "1"}});
+  form_->Show();
+  EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
+  EXPECT_EQ(form_->PublicKey, "S0xJQw==");
+  EXPECT_EQ(form_->edProxyServer.Text(), "proxy.firma.cz");
+  EXPECT_EQ(form_->edProxyPort.Text(), "3128");
+  EXPECT_FALSE(form_->edProxyServer.Enabled());
+  EXPECT_FALSE(form_->edProxyPort.Enabled());
+  EXPECT_EQ(form_->GroupBox1.Caption(), "Nastavení proxy :  (nastaveno zásadou správce)");
+  EXPECT_EQ(form_->HTTP.settings.proxyUserName, "FIRMA\\jan");
+  EXPECT_TRUE(form_->UseSystemProxy);
+  EXPECT_TRUE(form_->btnVyhledat.Enabled());
+  // Saving keeps the file's own proxy: the user's file is not overwritten with the policy.
+  EXPECT_TRUE(form_->SaveLoadParams('S'));
+  platform::IniFile after(setDir_ + "ZorvoWebUpdate.ini");
+  EXPECT_EQ(after.ReadString("Proxy", "Server", ""), "proxy.uzivatel.cz");
+
+  // Searching switched off: the button is disabled and says why when pressed anyway.
+  SetMachinePolicy({{"SearchDisabled", "1"}});
+  EXPECT_TRUE(form_->SaveLoadParams('L'));
+  EXPECT_FALSE(form_->btnVyhledat.Enabled());
+  EXPECT_TRUE(form_->edProxyServer.Enabled());
+  form_->btnVyhledatClick();
+  EXPECT_EQ(DialogTexts(), std::vector<std::string>{"Vyhledávání aktualizací vypnul správce počítače (zásady skupiny)."});
+  SetMachinePolicy({});
+#ifndef _WIN32
+  // A policy that cannot be read leaves nothing to fetch with.
+  platform::OverrideMachinePolicy({}, true);
+  EXPECT_FALSE(form_->SaveLoadParams('L'));
+  platform::OverrideMachinePolicy({});
+#endif
 }
 
 TEST_F(TransferTest, MissingSettingsFileLeavesEditsAndDefaults) {
