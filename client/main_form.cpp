@@ -21,12 +21,6 @@ constexpr int kClientHeight = 302;
 constexpr int kBorder = 5;
 constexpr int kStatusBarHeight = 21;
 
-// The folder part of a path, with its trailing backslash.
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 TMainForm::TMainForm(platform::NamedMutex* instanceMutex, uint32_t activateMessage)
@@ -116,7 +110,7 @@ void TMainForm::FormCreate() {
 
   VersionParam.clear();
   CurrentFileName.clear();
-  ProgramDir = FolderOf(platform::ProgramFilePath());
+  ProgramDir = platform::FolderOf(platform::ProgramFilePath());
   StartParams params;
   ReadStartParams(platform::CommandLineArguments(), params);
   ModuleCode = params.ModuleCode;

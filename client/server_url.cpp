@@ -1,18 +1,18 @@
 #include "client/server_url.h"
 
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace client {
 namespace {
 
-// Modules whose files lie directly under the root URL; all others lie under "ftp/upgrade/".
+// Modules whose files lie directly under the root URL; all others lie in the server's Upgrade folder.
 constexpr const char* kRootModules[] = {"Cli", "StockLite", "WageLite"};
-constexpr char kUpgradeFolder[] = "ftp/upgrade/";
 
 std::string FolderUrl(const std::string& rootUrl, const std::string& moduleCode) {
   bool atRoot = false;
   for (const char* module : kRootModules) atRoot = atRoot || platform::SameTextAscii(moduleCode, module);
-  return rootUrl + (atRoot ? "" : kUpgradeFolder);
+  return rootUrl + (atRoot ? "" : pkgstatus::kServerUpgradeFolder);
 }
 
 }  // namespace

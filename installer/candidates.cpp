@@ -8,10 +8,6 @@
 
 namespace installer {
 namespace {
-// Base paths below a drive where the suite is looked for, in this order.
-constexpr const char* kSuiteBases[] = {"\\Program Files\\Zorvo\\Kelm\\", "\\ProgramData\\Zorvo\\Kelm\\",
-                                       "\\Programy\\Zorvo\\Kelm\\"};
-
 void InsertAtTop(std::vector<std::string>& list, const std::string& folder) { list.insert(list.begin(), folder); }
 
 // The value of the first line "name=value" whose name equals the key (case of a-z ignored).
@@ -43,28 +39,29 @@ void AddCandidateFolders(const std::string& base, std::vector<std::string>& list
   for (const auto& drive : kDrives) {
     if (drive.probeFirst && !DriveReady(drive.number)) continue;
     const std::string root = drive.letter + base;
-    if (!platform::DirectoryExists(root + "Prg\\")) continue;
-    InsertAtTop(list, root + "Prg\\");
+    const std::string programFolder = root + pkgstatus::kProgramFolderName + "\\";
+    if (!platform::DirectoryExists(programFolder)) continue;
+    InsertAtTop(list, programFolder);
     AddDataPathCandidate(root, list);
   }
 }
 
 void AddDataPathCandidate(const std::string& root, std::vector<std::string>& list) {
   std::string content;
-  if (!platform::ReadWholeFile(root + "Set\\Datapath.ini", content)) return;
+  if (!platform::ReadWholeFile(root + pkgstatus::kDataPathFile, content)) return;
   std::string value;
-  if (!FindValue(platform::AnsiToUtf8(content), "DATAPATH", value)) return;
+  if (!FindValue(platform::AnsiToUtf8(content), pkgstatus::kDataPathKey, value)) return;
   value = platform::Trim(value);
   if (value.empty()) return;
   if (value.back() != '\\') value += '\\';
-  const std::string upgrade = value + pkgstatus::kUpgradeFolder;
+  const std::string upgrade = value + pkgstatus::kUpgradeFolderName + "\\";
   if (platform::FileExists(upgrade + pkgstatus::kMoverProgram)) InsertAtTop(list, upgrade);
 }
 
 std::vector<std::string> ProposedTargetFolders() {
   std::vector<std::string> found;
   try {
-    for (const char* base : kSuiteBases) AddCandidateFolders(base, found);
+    for (const char* base : pkgstatus::kSuiteBases) AddCandidateFolders(base, found);
   } catch (const std::exception&) {
   }
   return found;

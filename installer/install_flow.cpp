@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/pump.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace installer {
 
@@ -77,7 +78,7 @@ void TForm1::BitBtnOKClick() {
   bool failed = false;
   std::string errorText;
   const std::string tempFolder = AsFolder(ComboBoxTmp.Text());
-  const std::string tempArchive = tempFolder + kTempArchiveName;
+  const std::string tempArchive = tempFolder + pkgstatus::kTempArchiveName;
   const InstallTarget target = CheckInstallTarget(ComboBoxUmisteni.Text(), LabelProgram.Caption(), DirFromCommandLine);
   if (!target.Accepted) {
     MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);

@@ -10,7 +10,6 @@
 #include "platform/text.h"
 #include "unzip/directory.h"
 #include "unzip/entry_names.h"
-#include "unzip/errors.h"
 #include "unzip/folder_cache.h"
 #include "unzip/messages_cs.h"
 #include "upgrade_layout/install_journal.h"
@@ -19,8 +18,6 @@
 
 namespace installer {
 namespace {
-// The directory reader's number for a file without an end record.
-constexpr int32_t kNoEndRecord = -1;
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 }  // namespace
@@ -160,7 +157,9 @@ std::string FilesInUseText(const std::vector<std::string>& files) {
 std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
                                         const InstallTarget& target) {
   unzip::EntryList entries;
-  unzip::ListArchiveEntries(archive, entries);
+  const unzip::SearchResult listed = unzip::ListArchiveEntries(archive, entries);
+  if (listed != unzip::SearchResult::Found && unzip::IsZipArchive(archive))
+    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(listed)));
   std::vector<std::string> files;
   for (const PayloadPart& part : PayloadParts(payloadList, target))
     for (const std::string& path : PartTargets(entries, part))
@@ -173,16 +172,17 @@ std::vector<std::string> FilesToReplace(const std::string& archive, const std::s
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction) {
-  // The engine lists a file that is no ZIP archive as empty, which would report success with nothing
-  // installed; such a file fails as an archive without an end record.
-  if (!unzip::IsZipArchive(archive)) throw unzip::ArchiveError(kNoEndRecord, unzip::ArchiveErrorText(kNoEndRecord));
+  // One check and one reading of the directory for the whole list. A file that is no ZIP archive fails
+  // as one without an end record.
+  unzip::ListedArchive listed;
+  const unzip::SearchResult opened = listed.Open(archive);
+  if (opened != unzip::SearchResult::Found)
+    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(opened)));
   if (const std::string refusal = PayloadListRefusal(payloadList); !refusal.empty()) throw std::runtime_error(refusal);
-  unzip::EntryList entries;
-  unzip::ListArchiveEntries(archive, entries);
   for (const PayloadPart& part : PayloadParts(payloadList, target)) {
     // Planned part by part: what a part finds in place depends on the parts before it.
-    transaction.Plan(PartTargets(entries, part));
-    unzip::ExtractArchive(engine, archive, part.mask, part.destination, stop, errorCount, onFailure, &transaction);
+    transaction.Plan(PartTargets(listed.Entries(), part));
+    unzip::ExtractArchive(engine, listed, part.mask, part.destination, stop, errorCount, onFailure, &transaction);
     if (stop) return;
   }
 }

@@ -25,9 +25,6 @@ std::string InstallLogFolder(const std::string& programFile, const InstallTarget
 bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,
                           platform::SystemError& error);
 
-// Name of the temporary archive inside the chosen temporary folder.
-inline constexpr char kTempArchiveName[] = "ZorvoKelmSetup.dat";
-
 // The program file's full path less its last four characters (the ".exe"): where its parts lie.
 std::string PartBaseOf(const std::string& programFile);
 
@@ -62,16 +59,16 @@ std::string RecoverAtStart(const std::string& programFile, const std::vector<std
 // programs holding them where Windows names them; empty when there are none.
 std::string FilesInUseText(const std::vector<std::string>& files);
 
-// The files in the target that the payload would replace, each once. Throws unzip::ArchiveError for a
-// damaged directory.
+// The files in the target that the payload would replace, each once. Throws std::runtime_error with the
+// engine's message for a damaged directory.
 std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
                                         const InstallTarget& target);
 
 // Extracts the payload list's entries with the engine (every entry into the target when the list is empty); an Upgrade
-// folder as the target takes every entry itself, whatever its sub-folder. stop and errorCount as
-// ExtractArchive, which is called once per list entry until stop is set. Throws unzip::ArchiveError for
-// a file that is no ZIP archive or whose directory is damaged, and std::runtime_error with
-// PayloadListRefusal's message before anything is written.
+// folder as the target takes every entry itself, whatever its sub-folder. The archive is checked and
+// its directory read once; stop and errorCount as ExtractArchive, which is called once per list entry
+// until stop is set. Throws std::runtime_error with the engine's message for a file that is no ZIP
+// archive or whose directory is damaged, and with PayloadListRefusal's message before anything is written.
 void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
                     const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
                     InstallTransaction& transaction);

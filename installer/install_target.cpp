@@ -16,10 +16,13 @@ InstallTarget CheckInstallTarget(const std::string& typed, const std::string& pr
   InstallTarget target;
   target.Folder = AsFolder(typed);
   const std::string upper = platform::UpperAscii(target.Folder);
+  const auto holdsFolder = [&upper](const char* name) {
+    return upper.find("\\" + platform::UpperAscii(name) + "\\") != std::string::npos;
+  };
   target.InUpgradeFolder =
-      upper.find("\\UPGRADE\\") != std::string::npos && platform::FileExists(target.Folder + pkgstatus::kMoverProgram);
-  target.Accepted = target.InUpgradeFolder || programLabel == "Presence" || dirFromCommandLine ||
-                    (upper.find("\\PRG\\") != std::string::npos &&
+      holdsFolder(pkgstatus::kUpgradeFolderName) && platform::FileExists(target.Folder + pkgstatus::kMoverProgram);
+  target.Accepted = target.InUpgradeFolder || programLabel == pkgstatus::kAnyFolderProgramLabel || dirFromCommandLine ||
+                    (holdsFolder(pkgstatus::kProgramFolderName) &&
                      (platform::FileExists(target.Folder + pkgstatus::kSuiteMarkerFromProgramDir) ||
                       platform::FileExists(target.Folder + pkgstatus::kSuiteMarkerFromProgramDirAlt)));
   return target;

@@ -12,12 +12,7 @@ namespace {
 
 using pkgstatus::JournalStep;
 
-constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
-constexpr uint32_t kReadOnly = 0x01;
-constexpr uint32_t kFolder = 0x10;
 constexpr int kNameAttempts = 100;
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\:") + 1); }
 
 std::string Key(const std::string& path) { return platform::UpperAscii(pkgstatus::NormalPath(path)); }
 
@@ -53,11 +48,13 @@ void InstallTransaction::Plan(const std::vector<std::string>& targets) {
     if (target.back() == '\\') continue;
     const uint32_t attributes = platform::FileAttributesAt(target);
     // One the engine refuses (read-only, a folder), or planned already: nothing to choose.
-    if ((attributes != kNoAttributes && (attributes & (kReadOnly | kFolder))) || PlannedFor(target)) continue;
-    const std::string folder = FolderOf(pkgstatus::NormalPath(target));
+    const bool refused =
+        attributes != platform::kNoAttributes && (attributes & (platform::kReadOnlyAttribute | platform::kFolderAttribute));
+    if (refused || PlannedFor(target)) continue;
+    const std::string folder = platform::FolderOf(pkgstatus::NormalPath(target));
     Planned planned{folder + platform::TemporaryFileName("~zu"), std::string(), false};
     journal_.Add(JournalStep::Temporary, planned.temporary);
-    if (attributes == kNoAttributes) {
+    if (attributes == platform::kNoAttributes) {
       journal_.Add(JournalStep::NewFile, pkgstatus::NormalPath(target));
     } else {
       planned.kept = folder + platform::TemporaryFileName("~zk");
@@ -82,13 +79,13 @@ std::string InstallTransaction::TemporaryName(const std::string& target) {
   if (!Synced()) return std::string();
   if (Planned* planned = PlannedFor(target); planned && !planned->temporary.empty())
     return std::exchange(planned->temporary, std::string());
-  const std::string temporary = FolderOf(target) + platform::TemporaryFileName("~zu");
+  const std::string temporary = platform::FolderOf(target) + platform::TemporaryFileName("~zu");
   if (journal_.IsOpen()) journal_.Add(JournalStep::Temporary, pkgstatus::NormalPath(temporary));
   return Synced() ? temporary : std::string();
 }
 
 bool InstallTransaction::KeepAside(const std::string& target, const std::string& planned, std::string& kept) {
-  const std::string folder = FolderOf(target);
+  const std::string folder = platform::FolderOf(target);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     if (attempt == 0 && !planned.empty()) {
       kept = planned;
@@ -109,7 +106,7 @@ bool InstallTransaction::Place(platform::File& finished, const std::string& targ
   const uint32_t attributes = platform::FileAttributesAt(target);
   Planned* planned = PlannedFor(target);
   if (planned) planned->placed = true;
-  if (attributes == kNoAttributes) {
+  if (attributes == platform::kNoAttributes) {
     if (!(planned && planned->kept.empty()) && journal_.IsOpen())
       journal_.Add(JournalStep::NewFile, pkgstatus::NormalPath(target));
     if (!Synced() || !finished.MoveTo(target, false)) return false;
@@ -117,7 +114,7 @@ bool InstallTransaction::Place(platform::File& finished, const std::string& targ
     return true;
   }
   // Refused as a replace in one step would refuse it; a file in use cannot be renamed either.
-  if (attributes & (kReadOnly | kFolder)) return false;
+  if (attributes & (platform::kReadOnlyAttribute | platform::kFolderAttribute)) return false;
   std::string kept;
   if (!KeepAside(target, planned ? planned->kept : std::string(), kept)) return false;
   if (!finished.MoveTo(target, false)) {
@@ -156,7 +153,7 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
     // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
     // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-      platform::SetCurrentFolder(FolderOf(folder->substr(0, folder->size() - 1)));
+      platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
       platform::RemoveFolder(*folder);
     }
   }

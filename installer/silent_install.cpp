@@ -52,7 +52,7 @@ class SilentRun {
     if (std::string refusal = PayloadListRefusal(payloadList); !refusal.empty())
       return {SilentExit::ExtractionFailed, refusal};
 
-    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + kTempArchiveName;
+    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + pkgstatus::kTempArchiveName;
     int partCount = 0;
     if (!platform::TryParseInt(program_.String(kPartCountText), partCount)) partCount = 0;
     Outcome outcome = ProduceAndExtract(tempArchive, partCount);

@@ -4,42 +4,18 @@
 #include <new>
 #include <thread>
 
-#include "net/http_failure.h"
+#include "net/auth_challenge.h"
 #include "net/http_response_parser.h"
 #include "net/messages.h"
+#include "platform/crypto.h"
 #include "platform/text.h"
 
 namespace net {
 
-std::string Base64(std::string_view in) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= static_cast<unsigned char>(in[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < in.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
-}
+using platform::crypto::Base64Encode;
 
 bool CanSendBack(const std::string& headerValue) {
   return headerValue.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
-
-bool OffersBasic(const std::vector<std::string>& challenges) {
-  for (const std::string& value : challenges) {
-    std::string lower = platform::LowerAscii(value);
-    for (size_t at = lower.find("basic"); at != std::string::npos; at = lower.find("basic", at + 1)) {
-      bool startsToken = at == 0 || lower[at - 1] == ' ' || lower[at - 1] == ',';
-      bool endsToken = at + 5 == lower.size() || lower[at + 5] == ' ' || lower[at + 5] == ',';
-      if (startsToken && endsToken) return true;
-    }
-  }
-  return false;
 }
 
 namespace {
@@ -211,7 +187,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
     std::string cookie = cookies_.HeaderFor(url.host, url.target, channel);
     if (!cookie.empty()) request += "Cookie: " + cookie + "\r\n";
     if (withCredentials)
-      request += "Authorization: Basic " + Base64(settings.userName + ":" + settings.password) + "\r\n";
+      request += "Authorization: Basic " + Base64Encode(settings.userName + ":" + settings.password) + "\r\n";
     if (absoluteForm) request += proxyAuthorization;
     if (range.from > 0 && !range.ifRange.empty() && CanSendBack(range.ifRange))
       request += "Range: bytes=" + std::to_string(range.from) + "-\r\nIf-Range: " + range.ifRange + "\r\n";

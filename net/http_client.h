@@ -13,6 +13,7 @@
 #include "net/body_sink.h"
 #include "net/connection.h"
 #include "net/cookie_jar.h"
+#include "net/http_result.h"
 #include "net/http_response_parser.h"
 #include "net/proxy_challenge.h"
 #include "net/socket.h"
@@ -21,36 +22,6 @@
 #include "platform/logon_handshake.h"
 
 namespace net {
-
-enum class HttpErrorKind {
-  None,
-  InvalidUrl,
-  Busy,         // Get() called while another Get() runs
-  Resolve,
-  Refused,
-  Reset,
-  Timeout,
-  Unreachable,
-  Network,      // any other socket failure
-  Stopped,      // Disconnect() was called
-  HttpStatus,   // the server answered with an error status
-  Malformed,
-  ClosedEarly,  // the connection ended inside the response
-  TooManyRedirects,
-  SinkFailed,
-  OutOfMemory,
-  Certificate,  // the server's certificate failed a check
-  Tls,          // any other failure to set up TLS
-  ProxyAuthentication,  // the proxy wants credentials, or refused the ones of the settings
-};
-
-struct HttpResult {
-  HttpErrorKind kind = HttpErrorKind::None;
-  int statusCode = 0;     // of the last response, 0 when none arrived
-  std::string errorText;  // readable English; for HttpStatus the status line
-  int retryAfterSeconds = -1;  // of an error answer with "Retry-After: <seconds>", else -1
-  bool Ok() const { return kind == HttpErrorKind::None; }
-};
 
 struct HttpSettings {
   std::string proxyHost;  // empty: direct connection

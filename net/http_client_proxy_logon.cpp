@@ -1,7 +1,7 @@
 // The HTTP client's answer to a proxy that asks who is there: Basic from the settings, or the logon of
 // NTLM and Negotiate, whose legs must all run on the one connection that the proxy authenticates.
 #include "net/http_client.h"
-#include "net/http_failure.h"
+#include "net/http_result.h"
 #include "net/messages.h"
 #include "platform/crypto.h"
 
@@ -26,7 +26,8 @@ HttpResult HttpClient::AnswerProxy(Connection& connection, const Url& url, Proxy
   HttpResult result;
   if (scheme == ProxyScheme::None) return result;
   if (scheme == ProxyScheme::Basic) {
-    authorization = AuthorizationLine(scheme, Base64(settings.proxyUserName + ":" + settings.proxyPassword));
+    authorization =
+        AuthorizationLine(scheme, platform::crypto::Base64Encode(settings.proxyUserName + ":" + settings.proxyPassword));
     return result;
   }
   std::string error, token;

@@ -13,7 +13,7 @@ void Report(SystemError* out, const SystemError& e) {
 
 // The folder itself when something of that name exists, else its nearest parent that does.
 std::string NearestExisting(std::string folder) {
-  while (FileAttributesAt(folder) == 0xFFFFFFFFu) {
+  while (FileAttributesAt(folder) == kNoAttributes) {
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
     const size_t slash = folder.find_last_of('\\');
     if (slash == std::string::npos) return std::string();
@@ -22,6 +22,8 @@ std::string NearestExisting(std::string folder) {
   return folder;
 }
 }  // namespace
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of("\\:") + 1); }
 
 void SetFileChangeHook(FileChangeHook hook) { changeHook = hook; }
 

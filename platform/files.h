@@ -20,6 +20,16 @@ enum : uint32_t {
   kErrorCancelled = 1223,
 };
 
+// File attributes as FileAttributesAt reads them and SetFileAttributesAt sets them (Windows' values;
+// natively a folder, a file, and read-only for a file its owner may not write).
+inline constexpr uint32_t kNoAttributes = 0xFFFFFFFF;  // FileAttributesAt: nothing at that path
+inline constexpr uint32_t kReadOnlyAttribute = 0x01;
+inline constexpr uint32_t kFolderAttribute = 0x10;
+inline constexpr uint32_t kArchiveAttribute = 0x20;
+
+// The folder part of a path, up to and with its last backslash (or the drive's colon); empty when it has none.
+std::string FolderOf(const std::string& path);
+
 // A failed system call: the Windows error number and the system's text for it.
 struct SystemError {
   uint32_t code = 0;
@@ -95,7 +105,7 @@ bool CanWriteInFolder(const std::string& folder, SystemError* error = nullptr);
 bool SetCurrentFolder(const std::string& path);
 std::string CurrentFolder();
 bool SetFileAttributesAt(const std::string& path, uint32_t attributes);
-uint32_t FileAttributesAt(const std::string& path);  // 0xFFFFFFFF when the path does not exist
+uint32_t FileAttributesAt(const std::string& path);  // kNoAttributes when the path does not exist
 
 bool ReadWholeFile(const std::string& path, std::string& content, SystemError* error = nullptr);
 // Creates or replaces the file with exactly these bytes.

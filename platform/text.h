@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by every layer. Internal text is UTF-8; conversion to the system ANSI code page
 // (1250 on a Czech Windows, and in the headless backend) happens only at the platform boundary.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ std::string Utf8ToAnsi(std::string_view utf8);
 // Decimal integer as the programs read numbers: optional sign, digits only, no blanks; false otherwise
 // (also on overflow of 32 bits).
 bool TryParseInt(std::string_view s, int& value);
+
+// Appends one Unicode code point as UTF-8 (one to four bytes).
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace platform

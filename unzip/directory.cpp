@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "platform/text.h"
-#include "unzip/errors.h"
-#include "unzip/messages_cs.h"
+#include "unzip/folder_cache.h"
 
 namespace unzip {
 namespace {
@@ -40,14 +39,21 @@ long long FindEndRecord(ByteSource& file, long long size, uint32_t& directoryOff
   }
 }
 
+// The rules of a path before its content is read: a name with a dot that is no folder. trimmed: the
+// path without a trailing backslash.
+bool MayNameArchive(const std::string& path, std::string& trimmed) {
+  if (path.find('.') == std::string::npos) return false;
+  trimmed = path;
+  if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
+  // A folder is not an archive. (Asked without making it the current folder.)
+  return !platform::DirectoryExists(trimmed);
+}
+
 }  // namespace
 
 bool IsZipArchive(const std::string& path) {
-  if (path.find('.') == std::string::npos) return false;
-  std::string trimmed = path;
-  if (!trimmed.empty() && trimmed.back() == '\\') trimmed.pop_back();
-  // A folder is not an archive. (Asked without making it the current folder.)
-  if (platform::DirectoryExists(trimmed)) return false;
+  std::string trimmed;
+  if (!MayNameArchive(path, trimmed)) return false;
   FileSource file;
   if (!file.Open(trimmed)) return false;
   return IsZipArchive(file);
@@ -70,23 +76,23 @@ bool IsZipArchive(ByteSource& file) {
   return false;
 }
 
-int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search) {
+SearchResult FindFirstEntry(const std::string& archivePath, EntrySearch& search) {
   CloseEntrySearch(search);
   auto file = std::make_unique<FileSource>();
-  if (!file->Open(archivePath)) return -1;
-  int32_t result = FindFirstEntry(*file, search);
+  if (!file->Open(archivePath)) return SearchResult::Unreadable;
+  const SearchResult result = FindFirstEntry(*file, search);
   if (search.Archive) search.OwnedArchive = std::move(file);
   return result;
 }
 
-int32_t FindFirstEntry(ByteSource& file, EntrySearch& search) {
+SearchResult FindFirstEntry(ByteSource& file, EntrySearch& search) {
   CloseEntrySearch(search);
   long long size = file.Size();
-  if (size <= 0) return -1;
+  if (size <= 0) return SearchResult::Unreadable;
   uint32_t directoryOffset = 0;
   long long endRecord = FindEndRecord(file, size, directoryOffset);
-  if (endRecord < 0) return -1;
-  if (endRecord < kCentralHeaderSize) return -2;
+  if (endRecord < 0) return SearchResult::Unreadable;
+  if (endRecord < kCentralHeaderSize) return SearchResult::EndRecordTooEarly;
 
   uint32_t bytes = static_cast<uint32_t>(endRecord) - directoryOffset + 4;
   bool streaming = bytes >= kStreamingBufferSize;
@@ -94,19 +100,19 @@ int32_t FindFirstEntry(ByteSource& file, EntrySearch& search) {
   search.Buffer.reset(new uint8_t[search.BufferSize]);
   if (!file.Seek(directoryOffset) || file.Read(search.Buffer.get(), search.BufferSize) != search.BufferSize) {
     search.Buffer.reset();
-    return -1;
+    return SearchResult::Unreadable;
   }
   search.Held = search.BufferSize;
   if (streaming) search.Archive = &file;
   search.Position = 0;
-  int32_t result = ReadCentralEntry(search);
-  if (result != 0) CloseEntrySearch(search);
+  const SearchResult result = ReadCentralEntry(search);
+  if (result != SearchResult::Found) CloseEntrySearch(search);
   return result;
 }
 
-int32_t ReadCentralEntry(EntrySearch& search) {
+SearchResult ReadCentralEntry(EntrySearch& search) {
   uint8_t* buffer = search.Buffer.get();
-  if (!buffer) return 1;
+  if (!buffer) return SearchResult::End;
   auto fitsAt = [&](unsigned position) {
     unsigned remaining = search.Held - position;
     if (remaining < kCentralHeaderSize) return false;
@@ -117,14 +123,14 @@ int32_t ReadCentralEntry(EntrySearch& search) {
     unsigned keep = search.Held - search.Position;
     std::memmove(buffer, buffer + search.Position, keep);
     long long got = search.Archive->Read(buffer + keep, kStreamingBufferSize - keep);
-    if (got < 0) return 1;
+    if (got < 0) return SearchResult::End;
     search.Held = static_cast<uint16_t>(keep + got);
     search.Position = 0;
   }
   const unsigned remaining = search.Held - search.Position;
   const uint8_t* r = buffer + search.Position;
-  if (remaining >= 4 && Is(r, kEndSignature)) return 1;
-  if (remaining < 4 || !fitsAt(search.Position) || !Is(r, kCentralSignature)) return 1;
+  if (remaining >= 4 && Is(r, kEndSignature)) return SearchResult::End;
+  if (remaining < 4 || !fitsAt(search.Position) || !Is(r, kCentralSignature)) return SearchResult::End;
 
   const uint16_t nameLength = Get16(r + 28);
   search.Flags = Get16(r + 8);
@@ -146,13 +152,13 @@ int32_t ReadCentralEntry(EntrySearch& search) {
 
   search.Position = static_cast<uint16_t>(search.Position + kCentralHeaderSize + nameLength + Get16(r + 30) +
                                           Get16(r + 32));
-  return 0;
+  return SearchResult::Found;
 }
 
-int32_t FindNextEntry(EntrySearch& search) {
-  if (!search.Buffer) return -2;
-  int32_t result = ReadCentralEntry(search);
-  if (result != 0) CloseEntrySearch(search);
+SearchResult FindNextEntry(EntrySearch& search) {
+  if (!search.Buffer) return SearchResult::Closed;
+  const SearchResult result = ReadCentralEntry(search);
+  if (result != SearchResult::Found) CloseEntrySearch(search);
   return result;
 }
 
@@ -163,28 +169,34 @@ void CloseEntrySearch(EntrySearch& search) {
   search.Held = 0;
 }
 
-void ListArchiveEntries(const std::string& archivePath, EntryList& list) {
-  if (!IsZipArchive(archivePath)) return;
+SearchResult ListArchiveEntries(const std::string& archivePath, EntryList& list) {
+  if (!IsZipArchive(archivePath)) return SearchResult::Unreadable;
   FileSource archive;
-  if (!archive.Open(archivePath)) throw ArchiveError(-1, ArchiveErrorText(-1));
-  ListArchiveEntries(archive, list);
+  if (!archive.Open(archivePath)) return SearchResult::Unreadable;
+  return ListArchiveEntries(archive, list);
 }
 
-void ListArchiveEntries(ByteSource& archive, EntryList& list) {
-  if (!IsZipArchive(archive)) return;
+SearchResult ListArchiveEntries(ByteSource& archive, EntryList& list) {
+  if (!IsZipArchive(archive)) return SearchResult::Unreadable;
   EntrySearch search;
-  int32_t result = FindFirstEntry(archive, search);
-  if (result != 0) throw ArchiveError(result, ArchiveErrorText(result));
-  for (;;) {
+  SearchResult result = FindFirstEntry(archive, search);
+  while (result == SearchResult::Found) {
     list.push_back({search.Name, search.HeaderOffset, search.NameBytes});
     result = FindNextEntry(search);
-    if (result < 0) {
-      CloseEntrySearch(search);
-      throw ArchiveError(result, ArchiveErrorText(result));
-    }
-    if (result == 1) break;
+    if (result == SearchResult::End) return SearchResult::Found;
   }
   CloseEntrySearch(search);
+  return result;
+}
+
+SearchResult ListedArchive::Open(const std::string& archivePath) {
+  entries_.clear();
+  source_.Close();
+  std::string trimmed;
+  if (!MayNameArchive(archivePath, trimmed) || !source_.Open(Anchored(archivePath))) return SearchResult::Unreadable;
+  const SearchResult result = ListArchiveEntries(source_, entries_);
+  if (result != SearchResult::Found) entries_.clear();
+  return result;
 }
 
 }  // namespace unzip

@@ -37,18 +37,29 @@ struct EntrySearch {
   uint16_t Held = 0;
 };
 
+// What a step of a directory search came to. A failure's number is the one its message prints
+// ("Chyba číslo <n> v "ZIP" souboru !", ErrorNumber); the search is closed after anything but Found.
+enum class SearchResult : int32_t {
+  Found = 0,              // the record holds the next entry
+  End = 1,                // no further entry
+  Unreadable = -1,        // cannot open or read the archive, or no end of central directory record
+  EndRecordTooEarly = -2,  // FindFirstEntry: the end record lies within the first 46 bytes
+  Closed = -2,            // FindNextEntry: the search was closed before
+};
+constexpr int32_t ErrorNumber(SearchResult result) { return static_cast<int32_t>(result); }
+
 bool IsZipArchive(const std::string& path);
 // The same test of the content alone (the path's rules aside); leaves the source's position anywhere.
 bool IsZipArchive(ByteSource& archive);
-// 0 first entry found; 1 no entry; -1 cannot open or read, or no end of central directory record;
-// -2 end record within the first 46 bytes.
-int32_t FindFirstEntry(const std::string& archivePath, EntrySearch& search);
+// Found, End (no entry), Unreadable or EndRecordTooEarly.
+SearchResult FindFirstEntry(const std::string& archivePath, EntrySearch& search);
 // The same on an open archive, which must stay open while the search is.
-int32_t FindFirstEntry(ByteSource& archive, EntrySearch& search);
-// 0 next entry found; 1 end of the directory; -2 the search is closed.
-int32_t FindNextEntry(EntrySearch& search);
+SearchResult FindFirstEntry(ByteSource& archive, EntrySearch& search);
+// Found, End or Closed.
+SearchResult FindNextEntry(EntrySearch& search);
 void CloseEntrySearch(EntrySearch& search);
-int32_t ReadCentralEntry(EntrySearch& search);
+// Found or End.
+SearchResult ReadCentralEntry(EntrySearch& search);
 
 // One item of an entry list: the name (backslash separators) with its local header offset attached.
 struct ListedEntry {
@@ -58,9 +69,25 @@ struct ListedEntry {
 };
 using EntryList = std::vector<ListedEntry>;
 
-// Appends the archive's entries in directory order. A file that is not an archive adds nothing;
-// a damaged directory throws ArchiveError (entries already appended stay).
-void ListArchiveEntries(const std::string& archivePath, EntryList& list);
-void ListArchiveEntries(ByteSource& archive, EntryList& list);
+// Appends the archive's entries in directory order: Found when the whole directory was listed, else
+// the failure of its search, whose number the message prints: End (no first entry), Unreadable (also
+// a file that is no ZIP archive, which adds nothing) or EndRecordTooEarly. Entries listed before a
+// failure stay.
+SearchResult ListArchiveEntries(const std::string& archivePath, EntryList& list);
+SearchResult ListArchiveEntries(ByteSource& archive, EntryList& list);
+
+// An archive opened, checked and its directory listed once, for extracting from it mask after mask.
+class ListedArchive {
+ public:
+  // A relative path is taken against the current folder as it is now. Found when the archive is open
+  // and listed; else as ListArchiveEntries, with nothing listed.
+  SearchResult Open(const std::string& archivePath);
+  ByteSource& Source() { return source_; }
+  const EntryList& Entries() const { return entries_; }
+
+ private:
+  FileSource source_;
+  EntryList entries_;
+};
 
 }  // namespace unzip

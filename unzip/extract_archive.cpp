@@ -1,8 +1,6 @@
 #include "unzip/extract_archive.h"
 
 #include "platform/text.h"
-#include "unzip/directory.h"
-#include "unzip/errors.h"
 #include "unzip/folder_cache.h"
 #include "unzip/extractor.h"
 #include "unzip/messages_cs.h"
@@ -14,10 +12,18 @@ void ForceFolder(const std::string& path) {
   fresh.Force(path);
 }
 
-void ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+SearchResult ExtractArchive(Extractor& engine, const std::string& archivePath, const std::string& mask,
+                            const std::string& targetFolder, bool& stop, int32_t& errorCount,
+                            const EntryFailureObserver& onFailure, OutputJournal* journal) {
+  ListedArchive archive;
+  const SearchResult opened = archive.Open(archivePath);
+  ExtractArchive(engine, archive, mask, targetFolder, stop, errorCount, onFailure, journal);
+  return opened;
+}
+
+void ExtractArchive(Extractor& engine, ListedArchive& archive, const std::string& mask,
                     const std::string& targetFolder, bool& stop, int32_t& errorCount,
                     const EntryFailureObserver& onFailure, OutputJournal* journal) {
-  EntryList entries;
   // Relative paths are taken against the current folder as it is now, whatever the run does to it.
   const std::string folder = targetFolder.empty() ? targetFolder : Anchored(targetFolder);
   // Measured once: an entry's target is as long as this and the entry's stored name together.
@@ -25,11 +31,6 @@ void ExtractArchive(Extractor& engine, const std::string& archivePath, const std
   if (journal) journal->WillCreate(targetFolder);
   FolderCache folders;
   folders.Force(folder);
-  // One handle for the listing and every entry; a file that cannot be opened is no archive.
-  if (!IsZipArchive(archivePath)) return;
-  FileSource archive;
-  if (!archive.Open(Anchored(archivePath))) throw ArchiveError(-1, ArchiveErrorText(-1));
-  ListArchiveEntries(archive, entries);
 
   // A nested run (from a pumped message) hands the outer run its cache back.
   struct RunGuard {
@@ -38,7 +39,7 @@ void ExtractArchive(Extractor& engine, const std::string& archivePath, const std
     ~RunGuard() { engine.UseFolderCache(outer); }
   } run{engine, engine.FolderCacheInUse()};
   engine.UseFolderCache(&folders);
-  for (const ListedEntry& entry : entries) {
+  for (const ListedEntry& entry : archive.Entries()) {
     if (stop) return;
     const std::string target = folder + entry.Name;
     const bool isFolder = !target.empty() && target.back() == '\\';
@@ -51,7 +52,8 @@ void ExtractArchive(Extractor& engine, const std::string& archivePath, const std
       if (isFolder)
         folders.Force(target);
       else
-        code = engine.ExtractEntry(archive, target, folderBytes + entry.NameBytes, 0, entry.HeaderOffset, journal);
+        code = engine.ExtractEntry(archive.Source(), target, folderBytes + entry.NameBytes, 0, entry.HeaderOffset,
+                                   journal);
     }
     if (code == unzip_Ok) continue;
 

@@ -47,9 +47,10 @@ constexpr int kLocalHeaderSize = 30;
 constexpr size_t kHeaderReadAhead = 4096;
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
-constexpr uint32_t kNoAttributes = 0xFFFFFFFF;
-constexpr uint32_t kReadOnlyAttribute = 0x01;
 constexpr int kTemporaryNameAttempts = 100;
+using platform::kFolderAttribute;
+using platform::kNoAttributes;
+using platform::kReadOnlyAttribute;
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | uint32_t{Get16(p + 2)} << 16; }

@@ -21,7 +21,6 @@ constexpr int kWindowSize = 32768;
 constexpr int kWindowSlack = 32;
 // Sizes given to streamed entries (flag bit 3, compressed size 0): 0x7FFFFFFF - 100.
 constexpr int32_t kStreamingPlaceholder = 2147483547;
-constexpr uint16_t kFolderAttribute = 0x10;
 
 extern const uint16_t MaskBits[17];
 

@@ -152,7 +152,7 @@ std::string NormalPath(const std::string& path) {
 }
 
 std::string InstallJournalFolder(const std::string& target, bool targetIsUpgradeFolder) {
-  return targetIsUpgradeFolder ? target : NormalPath(target + "..\\" + kUpgradeFolder);
+  return targetIsUpgradeFolder ? target : NormalPath(target + kUpgradeFromProgramDir);
 }
 
 bool InstallJournal::Create(const std::string& journalPath, const std::string& root,

@@ -32,7 +32,7 @@ bool DecodeEntry(unzip::Extractor& engine, const std::string& archive, const unz
 int Decode(const std::string& archive, const std::string& sink) {
   std::vector<unzip::EntrySearch> items;
   unzip::EntrySearch s;
-  for (int32_t r = unzip::FindFirstEntry(archive, s); r == 0; r = unzip::FindNextEntry(s)) {
+  for (auto r = unzip::FindFirstEntry(archive, s); r == unzip::SearchResult::Found; r = unzip::FindNextEntry(s)) {
     if (!s.Name.empty() && s.Name.back() == '\\') continue;
     items.emplace_back();
     unzip::EntrySearch& copy = items.back();

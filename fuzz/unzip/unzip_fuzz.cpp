@@ -8,7 +8,6 @@
 
 #include "unzip/directory.h"
 #include "unzip/entry_names.h"
-#include "unzip/errors.h"
 #include "unzip/extractor.h"
 
 namespace {
@@ -31,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static unzip::Extractor engine;
   unzip::MemorySource archive(data, size);
   unzip::EntryList list;
-  try {
-    unzip::ListArchiveEntries(archive, list);
-  } catch (const unzip::ArchiveError&) {
-  }
+  unzip::ListArchiveEntries(archive, list);  // a damaged directory still leaves what came before
   std::vector<int32_t> offsets{0};
   for (const unzip::ListedEntry& entry : list) {
     unzip::IsUnsafeEntryName(entry.Name);

@@ -3,9 +3,6 @@
 namespace platform::ui {
 
 Window::Window(std::string name) : Control(nullptr, std::move(name)) { SetVisible(false); }
-Window::~Window() = default;
-
-std::string Window::Caption() const { return caption_; }
 void Window::SetCaption(const std::string& caption) { caption_ = caption; }
 void Window::SetClientSize(int width, int height) {
   clientWidth_ = width;
@@ -14,32 +11,12 @@ void Window::SetClientSize(int width, int height) {
 
 void Window::SetDialogFrame(bool dialogFrame) { dialogFrame_ = dialogFrame; }
 
-void Window::Created() {
-  if (OnCreate) OnCreate();
-}
-
-void Window::Show() {
-  if (showing_ || closed_) return;
-  if (OnShow) OnShow();
-  if (closed_) return;
-  showing_ = true;
+void Window::ShowNative() {
   SetVisible(true);
   Activated();
 }
 
-void Window::Close() {
-  if (closed_) return;
-  if (OnClose) OnClose();
-  closed_ = true;
-  showing_ = false;
-  SetVisible(false);
-}
-
-void Window::Destroy() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  if (OnDestroy) OnDestroy();
-}
+void Window::CloseNative() {}
 
 bool Window::Minimized() const { return minimized_; }
 void Window::Minimize() { minimized_ = true; }

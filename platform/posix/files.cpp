@@ -79,7 +79,7 @@ mode_t CreatedFileMode() {
 
 // The read-only attribute is the owner's write right; the other attributes have no native form.
 mode_t ModeWithAttributes(mode_t old, uint32_t attributes) {
-  return (attributes & 0x01) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
+  return (attributes & kReadOnlyAttribute) ? (old & ~static_cast<mode_t>(0222)) : (old | S_IWUSR);
 }
 
 // Reads until count bytes or the end of the file: at the offset, or at the file's position when the
@@ -399,9 +399,9 @@ bool SetFileAttributesAt(const std::string& path, uint32_t attributes) {
 
 uint32_t FileAttributesAt(const std::string& path) {
   struct stat st;
-  if (stat(NativePath(path).c_str(), &st) != 0) return 0xFFFFFFFFu;
-  uint32_t attributes = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= 0x01;
+  if (stat(NativePath(path).c_str(), &st) != 0) return kNoAttributes;
+  uint32_t attributes = S_ISDIR(st.st_mode) ? kFolderAttribute : kArchiveAttribute;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kReadOnlyAttribute;
   return attributes;
 }
 

@@ -31,6 +31,9 @@ class ComboBox : public Control {
   void SetTabStop(bool tabStop);
 
  private:
+  // The backend's part of SetText for a DropDown: the edit shows text_, no item selected.
+  void ShowEditText();
+
   Style style_;
   std::vector<std::string> items_;
   int itemIndex_ = -1;

@@ -45,6 +45,10 @@ class Window : public Control {
   void Created();
 
  private:
+  // The backend's part of Show (placing, showing and activating the native window) and of Close.
+  void ShowNative();
+  void CloseNative();
+
   std::string caption_;
   int clientWidth_ = 0, clientHeight_ = 0;
   bool centered_ = false;

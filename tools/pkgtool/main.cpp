@@ -38,7 +38,7 @@
 #include "tools/pkgtool/sign_command.h"
 #include "tools/pkgtool/zip_writer.h"
 #include "unzip/directory.h"
-#include "unzip/errors.h"
+#include "unzip/messages_cs.h"
 
 namespace {
 
@@ -107,13 +107,11 @@ void CollectFolder(const std::string& root, const std::string& relative, std::ve
 
 // The archive's entry names as the installer lists them.
 std::vector<std::string> ArchiveEntryNames(const std::string& archivePath) {
-  unzip::EntryList list;
-  try {
-    unzip::ListArchiveEntries(archivePath, list);
-  } catch (const unzip::ArchiveError& error) {
-    throw Failure{"cannot read the archive \"" + archivePath + "\": " + error.what()};
-  }
   if (!unzip::IsZipArchive(archivePath)) throw Failure{"\"" + archivePath + "\" is not a ZIP archive"};
+  unzip::EntryList list;
+  const unzip::SearchResult listed = unzip::ListArchiveEntries(archivePath, list);
+  if (listed != unzip::SearchResult::Found)
+    throw Failure{"cannot read the archive \"" + archivePath + "\": " + unzip::ArchiveErrorText(unzip::ErrorNumber(listed))};
   std::vector<std::string> names;
   for (const unzip::ListedEntry& entry : list) names.push_back(entry.Name);
   return names;

@@ -6,21 +6,37 @@
 #include <functional>
 #include <utility>
 
+#include "client/settings_keys.h"
+#include "client/texts.h"
+#include "installer/texts.h"
+#include "upgrade_layout/pkgstatus.h"
+#include "upgrade_layout/suite_names.h"
+
 namespace road {
 namespace {
 
 using guidriver::Narrow;
 using guidriver::Widen;
 
-constexpr char kClientTitle[] = "Zorvo web update";
+namespace client_texts = client::texts;
+namespace installer_texts = installer::texts;
+
+// The window classes: "T" and the form's name, as the widget kit registers them.
 constexpr char kClientClass[] = "TMainForm";
-constexpr char kInstallerTitle[] = " Upgrade programu Kelm ZorvoWebUpdate";
 constexpr char kInstallerClass[] = "TForm1";
-constexpr char kSearchButtonPrefix[] = "Vyhledat dostupné aktualizace programu";
-constexpr char kDownloadButton[] = "Stáhnout aktualizace do počítače";
-constexpr char kInstallButton[] = "&Instalovat";
-constexpr char kDownloadDone[] = "Stažení souborů bylo dokončeno.";
-constexpr char kInstallDone[] = "Instalace byla ukončena.";
+
+// The suite's folders as the programs name them, relative to the suite's root.
+const std::string kProgramFolder = std::string(pkgstatus::kProgramFolderName) + "\\";
+const std::string kUpgradeFolder = std::string(pkgstatus::kUpgradeFolderName) + "\\";
+
+// The file name at the end of a path.
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
+
+// The served folder's copy of a folder of the server ("ftp/upgrade/" is <www>ftp\upgrade\).
+std::string ServedFolder(const Setup& setup, std::string serverPath) {
+  std::replace(serverPath.begin(), serverPath.end(), '/', '\\');
+  return setup.www + serverPath;
+}
 
 // Wine on an emulated or busy machine starts programs slowly; these are upper bounds. A person at the
 // screen gets as long as a coffee takes.
@@ -226,8 +242,8 @@ class Walker {
       Say(std::string("   ") + caption + (items.empty() ? " (empty)" : ""));
       for (const auto& item : items) Say(std::string("     ") + (item.checked ? "[x] " : "[ ] ") + item.text);
     };
-    say("Aktualizace ke stažení:", lists.toDownload);
-    say("Aktualizace úspěšně stažené:", lists.downloaded);
+    say(client_texts::kLabelToDownload, lists.toDownload);
+    say(client_texts::kLabelDownloaded, lists.downloaded);
   }
 
   void SayFile(const std::string& path, const std::string& shownAs) {
@@ -251,8 +267,9 @@ class Walker {
 
   void Publish() {
     const std::string index = IndexFolder(s_);
-    Heading("publish the update root with the packaging tool: " + s_.rootUrl + "ftp/upgrade/");
-    RemoveTree(s_.www + "ftp\\");
+    Heading("publish the update root with the packaging tool: " + s_.rootUrl + pkgstatus::kServerUpgradeFolder);
+    const std::string serverFolder = pkgstatus::kServerUpgradeFolder;
+    RemoveTree(ServedFolder(s_, serverFolder.substr(0, serverFolder.find('/') + 1)));
     RemoveTree(s_.work);
     MakeFolders(index);
     // A signing key of this road alone, kept in the scratch folder, never on the server.
@@ -283,7 +300,7 @@ class Walker {
       const DWORD code = RunTool(s_.pkgtool, arguments, s_.work + p.name + ".log", output);
       if (code != 0) throw Failure("pkgtool failed for " + p.name + " (exit code " + std::to_string(code) + "): " + output);
     }
-    SayTree(index, "on the server, ftp/upgrade/:");
+    SayTree(index, std::string("on the server, ") + pkgstatus::kServerUpgradeFolder + ":");
     std::vector<std::string> shown;
     for (const Package& p : packages_) {
       const std::string file = IndexFileName(p.index);
@@ -298,38 +315,41 @@ class Walker {
   void LayOutSuite() {
     Heading("lay out a suite installation at " + s_.suite);
     RemoveTree(s_.suite);
-    MakeFolders(s_.suite + "Prg\\");
-    MakeFolders(s_.suite + "Upgrade\\");
-    if (!CopyFileW(Widen(s_.client).c_str(), Widen(s_.suite + "Prg\\ZorvoWebUpdate.exe").c_str(), FALSE))
+    const std::string programFolder = s_.suite + kProgramFolder;
+    MakeFolders(programFolder);
+    MakeFolders(s_.suite + kUpgradeFolder);
+    if (!CopyFileW(Widen(s_.client).c_str(), Widen(programFolder + FileNameOf(s_.client)).c_str(), FALSE))
       throw Failure("cannot copy " + s_.client);
-    WriteFileBytes(s_.suite + "Set\\Kelm.dat", "");
-    WriteFileBytes(s_.suite + "Set\\Datapath.ini", "DATAPATH=" + s_.suite + "Data\r\n");
+    WriteFileBytes(programFolder + pkgstatus::kSuiteMarkerFromProgramDir, "");
+    WriteFileBytes(s_.suite + pkgstatus::kDataPathFile,
+                   std::string(pkgstatus::kDataPathKey) + "=" + s_.suite + "Data\r\n");
     // What an administrator writes to point the client at another server, to have it trust only
     // indexes signed with the release key and, with a publisher, only programs signed by it.
-    WriteFileBytes(s_.suite + "Set\\ZorvoWebUpdate.ini",
-                   "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n" +
-                       (s_.publisher.empty() ? std::string() : "Publisher=" + s_.publisher + "\r\n"));
+    const std::string settings = programFolder + client::settings_keys::kSettingsFile;
+    WriteFileBytes(settings, "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n" +
+                                 (s_.publisher.empty() ? std::string() : "Publisher=" + s_.publisher + "\r\n"));
     SayTree(s_.suite, s_.suite + ":");
-    SayFile(s_.suite + "Set\\ZorvoWebUpdate.ini", "Set\\ZorvoWebUpdate.ini");
+    SayFile(settings, client::settings_keys::kSettingsFile);
   }
 
   // Starts the client as the suite does and waits for its main window.
   HWND StartClient(guidriver::Process& client) {
     const std::string arguments = std::string("/AGE=") + kModule + " /BLD=" + kInstalledBuild;
-    Say("   start Prg\\ZorvoWebUpdate.exe " + arguments);
-    if (!client.Start(s_.suite + "Prg\\ZorvoWebUpdate.exe", arguments, s_.suite + "Prg\\"))
+    const std::string program = kProgramFolder + FileNameOf(s_.client);
+    Say("   start " + program + " " + arguments);
+    if (!client.Start(s_.suite + program, arguments, s_.suite + kProgramFolder))
       throw Failure("cannot start the client");
-    HWND main = WaitForWindow(client, kClientTitle, kClientClass);
+    HWND main = WaitForWindow(client, client_texts::kFormCaption, kClientClass);
     o_.ClientShown(main);
     return main;
   }
 
   // Presses the search button and waits for the download page.
   Lists Search(guidriver::Process& client, HWND main, int round) {
-    HWND search = ControlByPrefix(main, "Button", kSearchButtonPrefix);
+    HWND search = ControlByPrefix(main, "Button", client_texts::kBtnVyhledat);
     if (!search) throw Failure("no search button in the client's window");
     Act("press " + Quoted(guidriver::WindowText(search)), [&] { return guidriver::Click(search); });
-    HWND download = guidriver::FindControl(main, "Button", kDownloadButton);
+    HWND download = guidriver::FindControl(main, "Button", client_texts::kBtnDownload);
     const DWORD start = GetTickCount();
     while (!download || !guidriver::Inspect(download).visible) {
       guidriver::MessageBoxInfo box;
@@ -356,30 +376,33 @@ class Walker {
     Heading("search the update server");
     Search(client, main, 1);
 
-    Heading("download the ticked packages into Upgrade\\");
-    Act("press " + Quoted(kDownloadButton),
-        [&] { return guidriver::Click(guidriver::FindControl(main, "Button", kDownloadButton)); });
-    const guidriver::MessageBoxInfo box = WaitForBox(client, kDownloadDone);
+    Heading("download the ticked packages into " + kUpgradeFolder);
+    Act("press " + Quoted(client_texts::kBtnDownload),
+        [&] { return guidriver::Click(guidriver::FindControl(main, "Button", client_texts::kBtnDownload)); });
+    const guidriver::MessageBoxInfo box = WaitForBox(client, client_texts::kDownloadDone);
     Shot(box.hwnd, "client-download-done");
     AnswerOk(client, box);
-    SayTree(s_.suite + "Upgrade\\", "Upgrade\\:");
+    SayTree(s_.suite + kUpgradeFolder, kUpgradeFolder + ":");
     for (const Package& p : packages_) {
-      const std::string status = s_.suite + "Upgrade\\" + p.name + "\\" + p.index + "Status.ini";
-      if (Exists(status)) SayFile(status, "Upgrade\\" + p.name + "\\" + p.index + "Status.ini");
+      const std::string status = pkgstatus::StatusFilePath(s_.suite + kUpgradeFolder, p.name);
+      if (Exists(status)) SayFile(status, pkgstatus::StatusFilePath(kUpgradeFolder, p.name));
     }
     o_.Downloaded(box.text);
   }
 
   void InstallAll() {
     for (const Package& p : packages_) {
-      const std::string folder = s_.suite + "Upgrade\\" + p.name + "\\";
+      const std::string folder = pkgstatus::PackageFolder(s_.suite + kUpgradeFolder, p.name);
+      const std::string program = pkgstatus::PackageProgramName(p.name);
       // The packages the download finished, whoever ticked them.
-      if (IniValue(folder + p.index + "Status.ini", "POPIS", "Download") != "1") continue;
-      Heading("run Upgrade\\" + p.name + "\\" + p.name + ".exe and install");
+      if (IniValue(pkgstatus::StatusFilePath(s_.suite + kUpgradeFolder, p.name), pkgstatus::kStatusSection,
+                   pkgstatus::kDownloadKey) != "1")
+        continue;
+      Heading("run " + pkgstatus::PackageFolder(kUpgradeFolder, p.name) + program + " and install");
       guidriver::Process setup;
       Guard guard(setup);
-      if (!setup.Start(folder + p.name + ".exe", "", folder)) throw Failure("cannot start " + p.name + ".exe");
-      HWND form = WaitForWindow(setup, kInstallerTitle, kInstallerClass);
+      if (!setup.Start(folder + program, "", folder)) throw Failure("cannot start " + program);
+      HWND form = WaitForWindow(setup, installer_texts::kCaption, kInstallerClass);
       HWND target = nullptr;
       for (const auto& c : guidriver::ListControls(form)) {
         if (c.className == "Static" && !c.text.empty() && c.visible) Say("   label: " + c.text);
@@ -390,10 +413,12 @@ class Walker {
       Say("   proposed target: " + proposed);
       o_.InstallerShown(p, proposed);
       Shot(form, "install-" + p.name);
-      if (proposed != s_.suite + "Prg\\")
-        Act("type the target " + s_.suite + "Prg\\", [&] { return guidriver::SetEditText(target, s_.suite + "Prg\\"); });
-      Act("press \"Instalovat\"", [&] { return guidriver::Click(guidriver::FindControl(form, "Button", kInstallButton)); });
-      const guidriver::MessageBoxInfo box = WaitForBox(setup, kInstallDone);
+      const std::string programFolder = s_.suite + kProgramFolder;
+      if (proposed != programFolder)
+        Act("type the target " + programFolder, [&] { return guidriver::SetEditText(target, programFolder); });
+      Act("press " + Quoted(installer_texts::kInstall),
+          [&] { return guidriver::Click(guidriver::FindControl(form, "Button", installer_texts::kInstall)); });
+      const guidriver::MessageBoxInfo box = WaitForBox(setup, installer_texts::kCompleted);
       Shot(box.hwnd, "install-" + p.name + "-done");
       AnswerOk(setup, box);
       o_.Installed(p, box.text);
@@ -412,11 +437,11 @@ class Walker {
 
   void Report() {
     Heading("what was installed");
-    SayTree(s_.suite + "Prg\\", "Prg\\:");
+    SayTree(s_.suite + kProgramFolder, kProgramFolder + ":");
     Say("");
     Say("   installation logs:");
-    for (const auto& [file, size] : ListTree(s_.suite + "Upgrade\\"))
-      if (file.find('\\') == std::string::npos) SayFile(s_.suite + "Upgrade\\" + file, "Upgrade\\" + file);
+    for (const auto& [file, size] : ListTree(s_.suite + kUpgradeFolder))
+      if (file.find('\\') == std::string::npos) SayFile(s_.suite + kUpgradeFolder + file, kUpgradeFolder + file);
     o_.Finished();
   }
 
@@ -444,25 +469,28 @@ std::vector<Package> SamplePackages(const std::string& clientExe) {
   const std::string client = ReadFileText(clientExe);
   if (client.rfind("MZ", 0) != 0) throw Failure("no client program at " + clientExe);
   const std::string wage = "Kelm - Wage";
+  const std::string clientIndex = pkgstatus::kClientIndexName;
+  const std::string wageIndex = pkgstatus::ModuleIndexName(kModule);
+  const std::string clientFile = FileNameOf(clientExe);
   return {
-      {"UpgKelmUpdt2201", "UpgKelmUpdt", "2.2.0.1", "Kelm - ZorvoWebUpdate", "upgrade září 2013", "2.2.0.1",
-       "ZorvoWebUpdate.exe=", 0, true,
-       {{"ZorvoWebUpdate.exe", client, "ZorvoWebUpdate.exe"}}},
-      {"UpgKelmwage2202", "UpgKelmwage", "2.2.0.2", wage, "upgrade říjen 2013", "2.2.0.2",
+      {clientIndex + "2201", clientIndex, "2.2.0.1", "Kelm - ZorvoWebUpdate", "upgrade září 2013", "2.2.0.1",
+       clientFile + "=", 0, true,
+       {{clientFile, client, clientFile}}},
+      {wageIndex + "2202", wageIndex, "2.2.0.2", wage, "upgrade říjen 2013", "2.2.0.2",
        "WageCalc.txt=;*.frm=Wage", 0, true,
        {{"WageCalc.txt", "Výpočet mezd, build 2.2.0.2\r\n", "WageCalc.txt"},
         {"Forms\\Payslip.frm", "Výplatní páska\r\n" + NoisyText(400, 7), "Wage\\Forms\\Payslip.frm"}}},
-      {"UpgKelmwage2203", "UpgKelmwage", "2.2.0.3", wage, "upgrade listopad 2013", "2.2.0.3",
+      {wageIndex + "2203", wageIndex, "2.2.0.3", wage, "upgrade listopad 2013", "2.2.0.3",
        "WageReport.txt=;Help/Wage.hlp=Docs", 700, true,
        {{"WageReport.txt", NoisyText(2500, 11), "WageReport.txt"},
         {"Help\\Wage.hlp", "Nápověda k mzdám\r\n" + NoisyText(300, 13), "Docs\\Help\\Wage.hlp"}}},
-      {"UpgKelmwage2200", "UpgKelmwage", "2.2.0.0", wage, "upgrade srpen 2013", "2.2.0.0",
+      {wageIndex + "2200", wageIndex, "2.2.0.0", wage, "upgrade srpen 2013", "2.2.0.0",
        "WageCalc.txt=", 0, false,
        {{"WageCalc.txt", "Výpočet mezd, build 2.2.0.0\r\n", "WageCalc.txt"}}},
   };
 }
 
-std::string IndexFolder(const Setup& setup) { return setup.www + "ftp\\upgrade\\"; }
+std::string IndexFolder(const Setup& setup) { return ServedFolder(setup, pkgstatus::kServerUpgradeFolder); }
 
 std::string IndexFileName(const std::string& index) {
   std::string name = index;

@@ -31,10 +31,10 @@ int List(const std::string& archive) {
     return 1;
   }
   unzip::EntrySearch search;
-  int32_t result = unzip::FindFirstEntry(archive, search);
+  unzip::SearchResult result = unzip::FindFirstEntry(archive, search);
   std::printf("%-6s %10s %10s %-8s %10s  %s\n", "method", "packed", "size", "crc", "offset", "name");
   int count = 0;
-  while (result == 0) {
+  while (result == unzip::SearchResult::Found) {
     std::printf("%6u %10" PRIu32 " %10" PRIu32 " %08" PRIx32 " %10" PRIu32 "  %s\n", search.Method,
                 static_cast<uint32_t>(search.CompressedSize), static_cast<uint32_t>(search.UncompressedSize),
                 search.Crc, static_cast<uint32_t>(search.HeaderOffset), search.Name.c_str());
@@ -42,8 +42,8 @@ int List(const std::string& archive) {
     result = unzip::FindNextEntry(search);
   }
   unzip::CloseEntrySearch(search);
-  if (result < 0 || count == 0) {
-    std::fprintf(stderr, "%s: %s\n", archive.c_str(), unzip::ArchiveErrorText(result).c_str());
+  if (result != unzip::SearchResult::End || count == 0) {
+    std::fprintf(stderr, "%s: %s\n", archive.c_str(), unzip::ArchiveErrorText(unzip::ErrorNumber(result)).c_str());
     return 1;
   }
   return 0;
@@ -57,16 +57,16 @@ int Extract(const std::string& archive, std::string folder, const std::string& m
   unzip::Extractor engine(callbacks);
   bool stop = false;
   int32_t errors = 0;
-  try {
-    unzip::ExtractArchive(engine, archive, mask, folder, stop, errors, [](const std::string& name, unzip::ResultCode code) {
-      std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), static_cast<int>(code));
-    });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
+  const unzip::SearchResult opened =
+      unzip::ExtractArchive(engine, archive, mask, folder, stop, errors, [](const std::string& name, unzip::ResultCode code) {
+        std::fprintf(stderr, "failed: %s (code %d)\n", name.c_str(), static_cast<int>(code));
+      });
   if (!unzip::IsZipArchive(archive)) {
     std::fprintf(stderr, "%s: not a ZIP archive\n", archive.c_str());
+    return 1;
+  }
+  if (opened != unzip::SearchResult::Found) {
+    std::fprintf(stderr, "%s\n", unzip::ArchiveErrorText(unzip::ErrorNumber(opened)).c_str());
     return 1;
   }
   return errors == 0 ? 0 : 1;

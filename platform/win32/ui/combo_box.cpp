@@ -92,17 +92,10 @@ std::string ComboBox::Text() const {
   return Narrow(text.data(), static_cast<size_t>(std::max(got, 0)));
 }
 
-void ComboBox::SetText(const std::string& text) {
-  if (style_ == Style::DropDownList) {
-    auto found = std::find(items_.begin(), items_.end(), text);
-    SetItemIndex(found == items_.end() ? -1 : static_cast<int>(found - items_.begin()));
-    return;
-  }
-  text_ = text;
-  itemIndex_ = -1;
+void ComboBox::ShowEditText() {
   if (HWND hwnd = Hwnd(*this)) {
     SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    SetWindowTextW(hwnd, Widen(text).c_str());
+    SetWindowTextW(hwnd, Widen(text_).c_str());
   }
 }
 

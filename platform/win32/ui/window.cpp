@@ -25,10 +25,6 @@ Window::Window(std::string name) : Control(nullptr, std::move(name)) {
   SetVisible(false);
 }
 
-Window::~Window() = default;
-
-std::string Window::Caption() const { return caption_; }
-
 void Window::SetCaption(const std::string& caption) {
   caption_ = caption;
   if (HWND hwnd = win32::ui::Hwnd(*this)) SetWindowTextW(hwnd, win32::Widen(caption).c_str());
@@ -53,14 +49,7 @@ void Window::SetDialogFrame(bool dialogFrame) {
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void Window::Created() {
-  if (OnCreate) OnCreate();
-}
-
-void Window::Show() {
-  if (showing_ || closed_) return;
-  if (OnShow) OnShow();
-  if (closed_) return;
+void Window::ShowNative() {
   HWND hwnd = win32::ui::Hwnd(*this);
   if (centered_) {
     RECT window, screen;
@@ -70,26 +59,15 @@ void Window::Show() {
     SetWindowPos(hwnd, nullptr, screen.left + (screen.right - screen.left - w) / 2,
                  screen.top + (screen.bottom - screen.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  showing_ = true;
   SetVisible(true);
   UpdateWindow(hwnd);
   SetForegroundWindow(hwnd);
   win32::ui::RethrowPending();  // the activation runs the form's handler
 }
 
-void Window::Close() {
-  if (closed_) return;
-  if (OnClose) OnClose();
-  closed_ = true;
-  showing_ = false;
-  SetVisible(false);
+// Closing the main window ends the message loop.
+void Window::CloseNative() {
   if (MainWindow() == this) PostQuitMessage(0);
-}
-
-void Window::Destroy() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  if (OnDestroy) OnDestroy();
 }
 
 bool Window::Minimized() const { return IsIconic(win32::ui::Hwnd(*this)) != FALSE; }

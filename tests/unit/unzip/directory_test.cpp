@@ -2,7 +2,6 @@
 
 #include "test_support.h"
 #include "unzip/directory.h"
-#include "unzip/errors.h"
 #include "unzip/extractor.h"
 
 namespace unzip {
@@ -15,19 +14,15 @@ using unzip_test::WriteFile;
 
 EntryList List(const std::string& path) {
   EntryList list;
-  ListArchiveEntries(path, list);
+  EXPECT_EQ(ListArchiveEntries(path, list), SearchResult::Found) << path;
   return list;
 }
 
-// The exception's number, or 99 when none was raised.
+// The number the listing's failure prints, or 99 when it listed the whole directory.
 int32_t ListingError(const std::string& path) {
-  try {
-    List(path);
-  } catch (const ArchiveError& e) {
-    EXPECT_EQ(std::string(e.what()), "Chyba číslo " + std::to_string(e.Number()) + " v \"ZIP\" souboru !");
-    return e.Number();
-  }
-  return 99;
+  EntryList list;
+  const SearchResult result = ListArchiveEntries(path, list);
+  return result == SearchResult::Found ? 99 : ErrorNumber(result);
 }
 
 TEST(Directory, ListsNamesAndOffsetsInDirectoryOrder) {
@@ -52,17 +47,17 @@ TEST(Directory, ListsNamesAndOffsetsInDirectoryOrder) {
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list[i].HeaderOffset, static_cast<int32_t>(zip.headerOffsets[i]));
 
   EntrySearch s;
-  ASSERT_EQ(FindFirstEntry(dir / "a.zip", s), 0);
+  ASSERT_EQ(FindFirstEntry(dir / "a.zip", s), SearchResult::Found);
   EXPECT_EQ(s.Attributes, 0x20);  // made on MS-DOS: low byte of the external attributes
   EXPECT_EQ(s.CompressedSize, 0);
-  ASSERT_EQ(FindNextEntry(s), 0);
+  ASSERT_EQ(FindNextEntry(s), SearchResult::Found);
   EXPECT_EQ(s.Crc, unzip_test::Crc32Of("xyz"));
   EXPECT_EQ(s.UncompressedSize, 3);
-  ASSERT_EQ(FindNextEntry(s), 0);
-  ASSERT_EQ(FindNextEntry(s), 0);
+  ASSERT_EQ(FindNextEntry(s), SearchResult::Found);
+  ASSERT_EQ(FindNextEntry(s), SearchResult::Found);
   EXPECT_EQ(s.Attributes, 0);  // made elsewhere: no MS-DOS attributes
-  EXPECT_EQ(FindNextEntry(s), 1);
-  EXPECT_EQ(FindNextEntry(s), -2);  // closed by the 1 before
+  EXPECT_EQ(FindNextEntry(s), SearchResult::End);
+  EXPECT_EQ(FindNextEntry(s), SearchResult::Closed);  // closed by the end before
 }
 
 TEST(Directory, StreamsADirectoryLargerThanItsBuffer) {
@@ -76,7 +71,7 @@ TEST(Directory, StreamsADirectoryLargerThanItsBuffer) {
   auto zip = BuildZip(entries);
   WriteFile(dir / "big.zip", zip.bytes);
   EntrySearch s;
-  ASSERT_EQ(FindFirstEntry(dir / "big.zip", s), 0);
+  ASSERT_EQ(FindFirstEntry(dir / "big.zip", s), SearchResult::Found);
   EXPECT_EQ(s.BufferSize, kStreamingBufferSize);
   CloseEntrySearch(s);
 
@@ -115,7 +110,7 @@ TEST(Directory, SelfExtractingArchives) {
   EXPECT_FALSE(IsZipArchive(dir / "plain.exe"));
 }
 
-TEST(Directory, WhatIsNotAnArchiveListsNothing) {
+TEST(Directory, WhatIsNotAnArchiveListsNothingAndFailsAsUnreadable) {
   ScratchFolder dir;
   auto zip = BuildZip({Stored("a.txt", "a")});
   WriteFile(dir / "noextension", zip.bytes);
@@ -123,7 +118,9 @@ TEST(Directory, WhatIsNotAnArchiveListsNothing) {
   WriteFile(dir / "short.zip", "PK\x03\x04");
   for (const char* name : {"noextension", "empty.zip", "short.zip", "missing.zip"}) {
     EXPECT_FALSE(IsZipArchive(dir / name)) << name;
-    EXPECT_TRUE(List(dir / name).empty()) << name;
+    EntryList list;
+    EXPECT_EQ(ListArchiveEntries(dir / name, list), SearchResult::Unreadable) << name;
+    EXPECT_TRUE(list.empty()) << name;
   }
   EXPECT_FALSE(IsZipArchive(dir.Path()));  // a folder
 }

@@ -5,7 +5,6 @@
 
 #include "platform/files.h"
 #include "test_support.h"
-#include "unzip/errors.h"
 #include "unzip/extract_archive.h"
 #include "unzip/result_codes.h"
 
@@ -206,20 +205,34 @@ TEST_F(ExtractArchiveTest, RunMatchesEntriesExtractedOneByOne) {
   EXPECT_EQ(runPumps, onePumps);
 }
 
-TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectory) {
-  ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_);
+TEST_F(ExtractArchiveTest, NotAnArchiveAndDamagedDirectoryAreResults) {
+  EXPECT_EQ(ExtractArchive(unzip_test::Engine(), dir_ / "missing.zip", "*.*", dir_ / "App\\", stop_, errors_),
+            SearchResult::Unreadable);
   EXPECT_FALSE(stop_);
   EXPECT_EQ(errors_, 0);
   EXPECT_TRUE(unzip_test::Harness().questions.empty());
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "App"));
 
   WriteFile(dir_ / "noend.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));
-  try {
-    ExtractArchive(unzip_test::Engine(), dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_);
-    FAIL() << "no exception";
-  } catch (const ArchiveError& e) {
-    EXPECT_STREQ(e.what(), "Chyba číslo -1 v \"ZIP\" souboru !");
-  }
+  EXPECT_EQ(ExtractArchive(unzip_test::Engine(), dir_ / "noend.zip", "*.*", dir_ / "App\\", stop_, errors_),
+            SearchResult::Unreadable);
+  EXPECT_EQ(errors_, 0);
+}
+
+// One archive, opened and listed once, extracted mask after mask into different folders.
+TEST_F(ExtractArchiveTest, OneListingServesEveryMask) {
+  auto zip = BuildZip({Stored("a.txt", "a"), Deflated("Forms/b.frm", "bbbbbbbb"), Stored("c.txt", "c")});
+  WriteFile(dir_ / "a.zip", zip.bytes);
+  ListedArchive archive;
+  ASSERT_EQ(archive.Open(dir_ / "a.zip"), SearchResult::Found);
+  EXPECT_EQ(archive.Entries().size(), 3u);
+  ExtractArchive(unzip_test::Engine(), archive, "a.txt", dir_ / "One\\", stop_, errors_);
+  ExtractArchive(unzip_test::Engine(), archive, "*.frm", dir_ / "Two\\", stop_, errors_);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "One\\a.txt"), "a");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "One\\c.txt"), kMissing);
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Two\\Forms\\b.frm"), "bbbbbbbb");
+  EXPECT_EQ(ReadFileOrMissing(dir_ / "Two\\a.txt"), kMissing);
 }
 
 // The archive and the target folder given relative to the current folder: every entry is extracted,

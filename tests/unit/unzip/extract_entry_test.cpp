@@ -258,7 +258,7 @@ TEST_F(ExtractEntryTest, TargetCreation) {
   // A folder target (trailing backslash or attribute 0x10) makes folders and no file.
   EXPECT_EQ(Extract(0, "F1\\F2\\"), unzip_Ok);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "F1\\F2"));
-  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "G1\\G2", kFolderAttribute, 0), unzip_Ok);
+  EXPECT_EQ(unzip_test::Engine().ExtractEntry(dir_ / "a.zip", dir_ / "G1\\G2", platform::kFolderAttribute, 0), unzip_Ok);
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "G1\\G2"));
   EXPECT_FALSE(platform::FileExists(dir_ / "G1\\G2"));
 
