@@ -27,15 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using pkgstatus::RecoveryResult;
 
-// Counts the changes; the one numbered cutAt ends the process (dieAtCut) or is refused.
-int changes = 0, cutAt = 0;
-bool dieAtCut = false;
-bool CountingHook() {
-  if (++changes != cutAt) return true;
-  if (dieAtCut) _exit(3);
-  return false;
-}
-
 class InstallJournalTest : public SuiteTest {
  protected:
   void SetUp() override {
@@ -57,11 +48,17 @@ class InstallJournalTest : public SuiteTest {
     platform::SetFileChangeHook(nullptr);
     SuiteTest::TearDown();
   }
+  // The program folder's path as the standard library takes it: under Windows the path itself, natively
+  // the drive map's folder.
   fs::path Native(const std::string& path) const {
+#ifdef _WIN32
+    return fs::u8path(path);
+#else
     std::string rest = path.substr(3);
     for (char& c : rest)
       if (c == '\\') c = '/';
     return Folder().Path() / "c" / rest;
+#endif
   }
   // The program folder: every name with its content (or "<folder>"), last-write time and permissions.
   std::map<std::string, std::string> Snapshot() const {
@@ -90,6 +87,15 @@ class InstallJournalTest : public SuiteTest {
 };
 
 #ifndef _WIN32
+// Counts the changes; the one numbered cutAt ends the process (dieAtCut) or is refused.
+int changes = 0, cutAt = 0;
+bool dieAtCut = false;
+bool CountingHook() {
+  if (++changes != cutAt) return true;
+  if (dieAtCut) _exit(3);
+  return false;
+}
+
 TEST_F(InstallJournalTest, CutAtEveryChangeIsRecoveredToTheFolderBeforeOrAfter) {
   const auto before = Snapshot();
   // A copy that keeps times and attributes, put back before every cut.
