@@ -2,22 +2,19 @@
 // which wins over the settings file, so that a user who can edit the file cannot undo it. The window shows
 // what policy set: the proxy edits are locked and say so, a search switched off says why.
 #include "client/main_form.h"
+#include "client/settings_keys.h"
 #include "client/texts.h"
 #include "platform/dialogs.h"
 #include "platform/machine_policy.h"
 #include "platform/text.h"
 
 namespace client {
-namespace {
-
-constexpr char kPolicyKey[] = "Zorvo\\WebUpdate";
-
-}  // namespace
 
 bool TMainForm::ApplyMachinePolicy() {
+  namespace keys = settings_keys;
   platform::PolicyValues policy;
   std::string error;
-  if (!platform::ReadMachinePolicy(kPolicyKey, policy, error)) {
+  if (!platform::ReadMachinePolicy(keys::kPolicyKey, policy, error)) {
     // The policy may hold the server and key that the file must not decide: nothing is fetched.
     platform::MessageDlg(std::string(texts::kSettingsError) + "\r" + texts::kPolicyUnreadable + error,
                          platform::DialogType::Error);
@@ -30,17 +27,17 @@ bool TMainForm::ApplyMachinePolicy() {
     return true;
   };
   std::string text;
-  if (value("RootUrl", text) && !text.empty()) RootUrl = text.back() == '/' ? text : text + "/";
-  if (value("PublicKey", text)) PublicKey = text;
-  if (value("UseSystem", text)) UseSystemProxy = text == "1";
-  if (value("ProxyUser", text)) HTTP.settings.proxyUserName = text;
+  if (value(keys::kRootUrlKey, text) && !text.empty()) RootUrl = text.back() == '/' ? text : text + "/";
+  if (value(keys::kPublicKeyKey, text)) PublicKey = text;
+  if (value(keys::kUseSystemKey, text)) UseSystemProxy = text == "1";
+  if (value(keys::kPolicyProxyUser, text)) HTTP.settings.proxyUserName = text;
   int number = 0;
-  if (value("MaxKBps", text) && platform::TryParseInt(text, number)) SetMaxKBps(number);
-  if (value("SearchDisabled", text)) SearchDisabledByPolicy = text == "1";
+  if (value(keys::kMaxKBpsKey, text) && platform::TryParseInt(text, number)) SetMaxKBps(number);
+  if (value(keys::kPolicySearchDisabled, text)) SearchDisabledByPolicy = text == "1";
 
-  const bool server = value("ProxyServer", text);
+  const bool server = value(keys::kPolicyProxyServer, text);
   if (server) edProxyServer.SetText(text);
-  const bool port = value("ProxyPort", text);
+  const bool port = value(keys::kPolicyProxyPort, text);
   if (port) edProxyPort.SetText(text);
   ProxySetByPolicy = server || port;
   edProxyServer.SetEnabled(!ProxySetByPolicy);

@@ -37,19 +37,13 @@ constexpr long long kLogRotationBytes = 1024 * 1024;
 constexpr const char* kKeptProxyKeys[] = {settings_keys::kUseSystemKey, settings_keys::kUserKey,
                                           settings_keys::kProtectedPasswordKey};
 
-// Our own settings beside "Proxy", read when the window is shown and never written by the program.
-// Defaults when the file or a key is missing:
-//   RootUrl  = http://update.zorvo.cz/
-//   Password = z   (the one-character text offered when the server asks for Basic authentication)
-//   PublicKey =    (empty: index files are not verified; else the base64 public key that signs them)
-//   Publisher =    (empty: package programs are not checked; else their Authenticode signer, a name or thumbprint)
-constexpr char kWebUpdateSection[] = "WebUpdate";
-constexpr char kRootUrlKey[] = "RootUrl";
-constexpr char kPasswordKey[] = "Password";
-constexpr char kPublicKeyKey[] = "PublicKey";
-// MaxKBps = 0: downloads as fast as the line allows; else at most that many KB per second.
-constexpr char kMaxKBpsKey[] = "MaxKBps";
-constexpr char kPublisherKey[] = "Publisher";
+using settings_keys::kMaxKBpsKey;
+using settings_keys::kPasswordKey;
+using settings_keys::kPublicKeyKey;
+using settings_keys::kPublisherKey;
+using settings_keys::kRootUrlKey;
+using settings_keys::kWebUpdateSection;
+// Defaults when the file or a key is missing.
 constexpr char kDefaultRootUrl[] = "http://update.zorvo.cz/";
 constexpr char kDefaultPassword[] = "z";
 
