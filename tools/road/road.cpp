@@ -330,8 +330,8 @@ class Walker {
     const std::string settings = programFolder + client::settings_keys::kSettingsFile;
     namespace keys = client::settings_keys;
     auto line = [](const char* key, const std::string& value) { return std::string(key) + "=" + value + "\r\n"; };
-    WriteFileBytes(settings, "[" + std::string(keys::kWebUpdateSection) + "]\r\n" + line(keys::kRootUrlKey, s_.rootUrl) +
-                                 line(keys::kPublicKeyKey, publicKey_) +
+    WriteFileBytes(settings, "[" + std::string(keys::kWebUpdateSection) + "]\r\n" +
+                                 line(keys::kRootUrlKey, s_.rootUrl) + line(keys::kPublicKeyKey, publicKey_) +
                                  (s_.publisher.empty() ? std::string() : line(keys::kPublisherKey, s_.publisher)));
     SayTree(s_.suite, s_.suite + ":");
     SayFile(settings, client::settings_keys::kSettingsFile);
