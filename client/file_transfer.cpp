@@ -127,9 +127,11 @@ FetchOutcome FileTransfer::FetchPackageFile(const std::string& fileName, const s
   const int seconds = PackageSeconds(statedSize);
   outcome.http = GetPatiently(url, part, seconds, range);
   if (outcome.http.kind == net::HttpErrorKind::HttpStatus && outcome.http.statusCode == 416 && range.from > 0) {
-    // The part is not shorter than the file: it cannot be continued, so it is fetched anew.
+    // The part is not shorter than the file: it cannot be continued, so it is fetched anew, from the
+    // mirror that answered (the range may have been refused by another than the one first asked).
     part.Discard();
-    outcome.http = GetPatiently(url, part, seconds, net::RangeRequest());
+    outcome.http = GetPatiently(ServerFileUrl(CurrentRoot(), route.moduleCode, fileName), part, seconds,
+                                net::RangeRequest());
   }
   part.Close();
   if (part.Oversized()) {

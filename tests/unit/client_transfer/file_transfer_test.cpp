@@ -320,6 +320,47 @@ TEST_F(FileTransferTest, RealServerPackageFileAgainstItsIndex) {
   EXPECT_TRUE(Read("Mzdy0101.exe") == served);
 }
 
+// Real nginx: a part as long as the file, left by an earlier run from the first mirror, which is busy
+// now; the mirror that answers refuses the range (416), and the whole file comes from that mirror.
+TEST_F(FileTransferTest, RangeRefusedAfterAMirrorSwitchIsFetchedFromTheMirrorInUse) {
+  test::LoopbackServers servers;
+  std::string whyNot;
+  ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
+  const std::string busy = servers.WebUrl() + "busy/";
+  transfer_.route.rootUrl = busy + " " + servers.WebUrl();
+  transfer_.limits.busyRetries = 0;
+  const std::string served = servers.Served("ftp/upgrade/Mzdy0101.exe");
+
+  // nginx's validator of the file, as a first run would have recorded it.
+  class Validator : public net::BodySink {
+   public:
+    bool Begin(const net::BodyStart& start) override {
+      value = start.validator;
+      return false;
+    }
+    bool Write(const char*, size_t) override { return false; }
+    std::string value;
+  } validator;
+  net::HttpClient probe;
+  probe.Get(servers.WebUrl() + "ftp/upgrade/Mzdy0101.exe", validator);
+  ASSERT_FALSE(validator.value.empty());
+  ASSERT_TRUE(platform::WriteWholeFile(folder_ + "Mzdy0101.exe.part", served));
+  ASSERT_TRUE(platform::WriteWholeFile(folder_ + "Mzdy0101.exe.resume",
+                                       busy + "ftp/upgrade/Mzdy0101.exe\n" + validator.value + "\n"));
+
+  const ExpectedFile exact = Sized(3000000);
+  const FetchOutcome fetched = transfer_.FetchPackageFile("Mzdy0101.exe", folder_, &exact);
+  ASSERT_TRUE(fetched.Ok()) << fetched.errorText;
+  EXPECT_TRUE(Read("Mzdy0101.exe") == served);
+  std::vector<std::string> gets;
+  for (const std::string& event : progress_.events)
+    if (event.rfind("log GET ", 0) == 0) gets.push_back(event.substr(8));
+  const std::string file = "ftp/upgrade/Mzdy0101.exe HTTP/1.1";
+  EXPECT_EQ(gets, (std::vector<std::string>{busy + file, servers.WebUrl() + file, servers.WebUrl() + file}));
+  EXPECT_NE(std::find(progress_.events.begin(), progress_.events.end(), "log Failed: HTTP/1.1 416 Requested Range Not Satisfiable"),
+            progress_.events.end());
+}
+
 // A busy server (503, 429) is asked again within the limits: after its Retry-After, else after a
 // doubling wait with jitter; then it is an error like any other.
 TEST_F(FileTransferTest, BusyServerIsAskedAgainWithinTheLimits) {
@@ -349,6 +390,28 @@ TEST_F(FileTransferTest, BusyServerIsAskedAgainWithinTheLimits) {
   const FetchOutcome busy = transfer_.FetchIndex("upg.ini", text);
   EXPECT_EQ(busy.http.statusCode, 503);
   EXPECT_EQ(server.Requests().size(), 6u) << "the first ask and two more";
+}
+
+// A Retry-After date counts from the server's Date (here in 1994, whatever our clock says) and replaces the
+// doubling wait, which would be at least 15 s here.
+TEST_F(FileTransferTest, RetryAfterAsADateIsHonoured) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Index() == 0)
+      c.Send(Head(503, "Service Unavailable",
+                  "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nRetry-After: Sun, 06 Nov 1994 08:49:38 GMT\r\n"
+                  "Content-Length: 0\r\n"));
+    else
+      c.Send(Ok("[UPGRADE]\r\n"));
+  });
+  Use(server);
+  transfer_.limits.retryBaseSeconds = 30;
+  std::string text;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(transfer_.FetchIndex("upg.ini", text).Ok());
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_GE(waited, std::chrono::milliseconds(950));
+  EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST_F(FileTransferTest, MirrorsAreTriedInOrderWhenOneIsUnreachable) {

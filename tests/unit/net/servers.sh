@@ -41,6 +41,8 @@ loopback_start_nginx "$dir" "$web_port" "$www" "
       alias $www/;
       if (\$http_range = \"\") { set \$limit_rate 400k; }
     }
+    # A mirror that is always busy.
+    location /busy/ { return 503; }
     location /private/ {
       auth_basic \"upgrade\";
       auth_basic_user_file $root/htpasswd;
