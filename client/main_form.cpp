@@ -50,11 +50,6 @@ class OnScopeExit {
   std::function<void()> action_;
 };
 
-void AppendTicked(const platform::ui::CheckListBox& list, std::vector<std::string>& names) {
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.Checked(i)) names.push_back(platform::Trim(list.Item(i)));
-}
-
 }  // namespace
 
 TMainForm::TMainForm(platform::NamedMutex* instanceMutex, uint32_t activateMessage)
@@ -430,9 +425,7 @@ void TMainForm::bnDownloadClick() {
       btnStop.SetEnabled(false);
       bnDownload.SetEnabled(true);
     });
-    std::vector<std::string> names;
-    AppendTicked(chlibxSeznamUpgr, names);
-    AppendTicked(chlibxStazeneUpg, names);
+    const std::vector<std::string> names = TickedPackages();
     if (names.empty()) {
       platform::MessageDlg(texts::kNothingTicked, platform::DialogType::Information);
       closeAfterwards = true;
@@ -445,6 +438,14 @@ void TMainForm::bnDownloadClick() {
     }
   }
   if (closeAfterwards) Close();
+}
+
+std::vector<std::string> TMainForm::TickedPackages() const {
+  std::vector<std::string> names;
+  for (const platform::ui::CheckListBox* list : {&chlibxSeznamUpgr, &chlibxStazeneUpg})
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->Checked(i)) names.push_back(platform::Trim(list->Item(i)));
+  return names;
 }
 
 DownloadOutcome TMainForm::RunDownload(const std::vector<std::string>& names) {

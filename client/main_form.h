@@ -118,6 +118,8 @@ class TMainForm : public platform::ui::Window {
 
   // Download.
   void bnDownloadClick();
+  // The ticked names of both lists, new packages first, blanks removed.
+  std::vector<std::string> TickedPackages() const;
   // Fetches the packages of names (the download list) with their status files, counting the files in
   // status panel 1; every error is shown where it happens.
   DownloadOutcome RunDownload(const std::vector<std::string>& names);

@@ -99,9 +99,7 @@ ExitCode UnattendedRun::SearchAndDownload() {
   if (listed == 0) platform::MessageDlg(texts::kNoUpdates, platform::DialogType::Information);
 
   // What the search ticked: the packages not downloaded before.
-  std::vector<std::string> names;
-  for (int i = 0; i < form.chlibxSeznamUpgr.Count(); ++i)
-    if (form.chlibxSeznamUpgr.Checked(i)) names.push_back(platform::Trim(form.chlibxSeznamUpgr.Item(i)));
+  const std::vector<std::string> names = form.TickedPackages();
   DownloadOutcome outcome;
   if (!names.empty()) {
     outcome = form.RunDownload(names);
