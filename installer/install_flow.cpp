@@ -121,8 +121,10 @@ void TForm1::BitBtnOKClick() {
     }
 
     if (!failed && !WaitForFilesInUse(tempArchive, PayloadList, target)) {
-      // Nothing was written: the window stays open for another try.
+      // Nothing was written: the window stays open for another try, once the programs are closed.
       platform::DeleteFileAt(tempArchive);
+      GroupBox1.SetEnabled(true);
+      BitBtnOK.SetEnabled(true);
       return;
     }
     if (!failed) StartJournal(transaction, target);
