@@ -68,7 +68,11 @@ void Install(Way way, const std::string& archive, const std::string& target) {
     const installer::InstallTarget installTarget{target, false, true};
     installer::InstallTransaction transaction;
     if (way == Way::Journal) installer::StartJournal(transaction, installTarget);
-    installer::ExtractPayload(engine, archive, "", installTarget, stop, errorCount, {}, transaction);
+    unzip::ListedArchive listed;
+    if (!installer::OpenPayload(archive, "", listed).empty()) std::exit(1);
+    const installer::PayloadOutcome outcome = installer::ExtractPayload(engine, listed, "", installTarget, {}, transaction);
+    stop = outcome.stopped;
+    errorCount = outcome.errorCount;
     transaction.Finish();
   }
   if (stop || errorCount != 0) {
