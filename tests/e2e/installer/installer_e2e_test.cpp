@@ -677,8 +677,9 @@ class FilesInUseE2e : public InstallerE2e {
     ASSERT_NE(line, std::string::npos) << text;
     const size_t rest = line + std::string("nelze nahradit:\r").size() + client_.size();
     const std::string holders = text.substr(rest, text.find('\r', rest) - rest);
-    if (!holders.empty())
+    if (!holders.empty()) {
       EXPECT_TRUE(Contains(holders, "(" + std::to_string(GetCurrentProcessId()) + ")")) << holders;
+    }
     std::cout << "holders named: \"" << holders << "\"\n";
   }
 
@@ -712,11 +713,14 @@ TEST_F(FilesInUseE2e, RetryInstallsOnceReleasedAndCancelChangesNothing) {
   // "Zrušit": nothing written, the window waits for another try.
   ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Zrušit"));
   ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+  HWND install = Button(form, "&Instalovat");
+  for (DWORD waited = 0; !IsWindowEnabled(install) && waited < kStepMs; waited += 100) Sleep(100);
+  ASSERT_TRUE(IsWindowEnabled(install));
   EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
   EXPECT_FALSE(Exists(suite_ + "Upgrade\\ZorvoInstall.jnl"));
   EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
   // Tried again: still held, asked again; "Opakovat" once the file is free installs.
-  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  ASSERT_TRUE(guidriver::Click(install));
   question = NextBox();
   ExpectFileNamed(question.text);
   ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Opakovat"));
@@ -725,6 +729,7 @@ TEST_F(FilesInUseE2e, RetryInstallsOnceReleasedAndCancelChangesNothing) {
   ExpectFileNamed(question.text);
   Release();
   ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Opakovat"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
   guidriver::MessageBoxInfo done = NextBox();
   EXPECT_EQ(done.text, "Instalace byla ukončena.");
   ASSERT_TRUE(guidriver::AnswerMessageBox(done.hwnd, "OK"));
