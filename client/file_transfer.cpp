@@ -7,8 +7,6 @@
 #include "client/texts.h"
 #include "client/util_kit.h"
 #include "net/messages.h"
-#include "net/proxy_rules.h"
-#include "platform/system_proxy.h"
 #include "platform/text.h"
 #include "upgrade_layout/pkgstatus.h"
 
@@ -48,7 +46,8 @@ long long StatedSize(const ExpectedFile* expected) {
   return size;
 }
 
-// A failure to reach the server at all, after which a mirror is tried; an answer of the server is not.
+// A failure to reach the server (or the proxy) at all, after which the next proxy or mirror is tried; an
+// answer is not.
 bool Unreachable(const net::HttpResult& result) {
   switch (result.kind) {
     case net::HttpErrorKind::Resolve:
@@ -60,6 +59,11 @@ bool Unreachable(const net::HttpResult& result) {
     case net::HttpErrorKind::ClosedEarly: return result.statusCode == 0;
     default: return false;
   }
+}
+
+// How a proxy is remembered when it could not be reached; a direct connection is ":0".
+std::string ProxyKey(const net::ProxyChoice& proxy) {
+  return proxy.host + ":" + std::to_string(proxy.host.empty() ? 0 : proxy.port);
 }
 
 bool Busy(const net::HttpResult& result) {
@@ -127,9 +131,11 @@ FetchOutcome FileTransfer::FetchPackageFile(const std::string& fileName, const s
   const int seconds = PackageSeconds(statedSize);
   outcome.http = GetPatiently(url, part, seconds, range);
   if (outcome.http.kind == net::HttpErrorKind::HttpStatus && outcome.http.statusCode == 416 && range.from > 0) {
-    // The part is not shorter than the file: it cannot be continued, so it is fetched anew.
+    // The part is not shorter than the file: it cannot be continued, so it is fetched anew, from the
+    // mirror that answered (the range may have been refused by another than the one first asked).
     part.Discard();
-    outcome.http = GetPatiently(url, part, seconds, net::RangeRequest());
+    outcome.http = GetPatiently(ServerFileUrl(CurrentRoot(), route.moduleCode, fileName), part, seconds,
+                                net::RangeRequest());
   }
   part.Close();
   if (part.Oversized()) {
@@ -168,31 +174,44 @@ net::HttpResult FileTransfer::Get(const std::string& url, net::BodySink& sink, i
                                   const net::RangeRequest& range) {
   net::Url parsed;
   const bool valid = net::ParseUrl(url, parsed);
-  http_.settings.proxyHost = route.proxyHost;
-  http_.settings.proxyPort = route.proxyPort;
-  if (route.useSystemProxy && platform::Trim(route.proxyHost).empty() && valid) {
-    const platform::SystemProxy system = platform::ReadSystemProxy();
-    const net::ProxyChoice choice = net::ChooseProxy(system.proxy, system.bypass, parsed);
-    http_.settings.proxyHost = choice.host;
-    http_.settings.proxyPort = choice.port;
-  }
   // What goes on the wire: percent-encoded, in the absolute form a proxy sees.
   progress_.Log("GET " + (valid ? parsed.ToString() : url) + " HTTP/1.1");
-  if (!http_.settings.proxyHost.empty())
-    progress_.Log("Proxy " + http_.settings.proxyHost + ":" + std::to_string(http_.settings.proxyPort));
-
-  // Rounded up, so that a transfer cut by the run's end ends after it.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(runDeadline_ - Clock::now()).count();
+  const std::vector<net::ProxyChoice> proxies =
+      valid ? ProxiesFor(parsed) : std::vector<net::ProxyChoice>{{route.proxyHost, route.proxyPort}};
   net::HttpResult result;
-  if (left <= 0) {
-    result = RunLimitReached();
-  } else {
-    http_.settings.transferTimeoutMs = std::min<long long>(left, seconds * 1000LL);
-    result = valid ? http_.Get(parsed, sink, range) : http_.Get(url, sink, range);
-    if (result.kind == net::HttpErrorKind::Timeout && RunDeadlinePassed()) result = RunLimitReached();
+  for (const net::ProxyChoice& proxy : proxies) {
+    http_.settings.proxyHost = proxy.host;
+    http_.settings.proxyPort = proxy.port;
+    if (!proxy.host.empty()) progress_.Log("Proxy " + proxy.host + ":" + std::to_string(proxy.port));
+    // Rounded up, so that a transfer cut by the run's end ends after it.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(runDeadline_ - Clock::now()).count();
+    if (left <= 0) {
+      result = RunLimitReached();
+    } else {
+      http_.settings.transferTimeoutMs = std::min<long long>(left, seconds * 1000LL);
+      result = valid ? http_.Get(parsed, sink, range) : http_.Get(url, sink, range);
+      if (result.kind == net::HttpErrorKind::Timeout && RunDeadlinePassed()) result = RunLimitReached();
+    }
+    if (!result.Ok()) progress_.Log("Failed: " + result.errorText);
+    const std::string key = ProxyKey(proxy);
+    const auto known = std::find(unreachableProxies_.begin(), unreachableProxies_.end(), key);
+    if (!Unreachable(result) || RunDeadlinePassed()) {
+      if (known != unreachableProxies_.end()) unreachableProxies_.erase(known);
+      break;
+    }
+    if (known == unreachableProxies_.end()) unreachableProxies_.push_back(key);
   }
-  if (!result.Ok()) progress_.Log("Failed: " + result.errorText);
   return result;
+}
+
+std::vector<net::ProxyChoice> FileTransfer::ProxiesFor(const net::Url& url) {
+  if (!route.useSystemProxy || !platform::Trim(route.proxyHost).empty()) return {{route.proxyHost, route.proxyPort}};
+  const platform::SystemProxy system = systemProxy(url.ToString());
+  std::vector<net::ProxyChoice> proxies = net::ChooseProxies(system.proxy, system.bypass, url);
+  std::stable_partition(proxies.begin(), proxies.end(), [this](const net::ProxyChoice& proxy) {
+    return std::find(unreachableProxies_.begin(), unreachableProxies_.end(), ProxyKey(proxy)) == unreachableProxies_.end();
+  });
+  return proxies;
 }
 
 net::HttpResult FileTransfer::GetPatiently(const std::string& url, net::BodySink& sink, int seconds,

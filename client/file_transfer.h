@@ -5,6 +5,7 @@
 // limits: the size an index may have or a package file's index states, and a time for the whole
 // transfer besides the HTTP client's inactivity limit.
 #include <chrono>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "client/file_check.h"
 #include "client/transfer_progress.h"
 #include "net/http_client.h"
+#include "net/proxy_rules.h"
+#include "platform/system_proxy.h"
 
 namespace client {
 
@@ -23,6 +26,8 @@ struct TransferRoute {
   std::string moduleCode;  // chooses the folder under the root
   std::string proxyHost;   // as typed; empty: a direct connection, or the system's proxy
   int proxyPort = 80;
+  // With no proxy typed: the proxies the user's system names for each address, tried in order while one
+  // cannot be reached.
   bool useSystemProxy = false;
 };
 
@@ -69,6 +74,8 @@ class FileTransfer {
 
   TransferRoute route;
   TransferLimits limits;
+  // The user's system proxies for an address; tests put a list of their own here.
+  std::function<platform::SystemProxy(const std::string& url)> systemProxy = platform::SystemProxyFor;
 
   // A server index into text (replaced only when it arrived whole).
   FetchOutcome FetchIndex(const std::string& fileName, std::string& text);
@@ -87,6 +94,9 @@ class FileTransfer {
   // The GET of an address built once, logged as it is sent.
   net::HttpResult Get(const std::string& url, net::BodySink& sink, int seconds,
                       const net::RangeRequest& range = net::RangeRequest());
+  // The proxies (or direct connections) for an address, in the order to try them: those that could not be
+  // reached earlier in this run go last.
+  std::vector<net::ProxyChoice> ProxiesFor(const net::Url& url);
   // The time a package file may take: from the size its index states (-1: none).
   int PackageSeconds(long long statedSize) const;
   // The roots of the route, each ending with "/".
@@ -102,6 +112,7 @@ class FileTransfer {
   TransferProgress& progress_;
   Clock::time_point runDeadline_ = Clock::time_point::max();
   size_t mirror_ = 0;  // index into Mirrors(): the one that answered last
+  std::vector<std::string> unreachableProxies_;  // "host:port", or ":0" for a direct connection
   std::mt19937 random_{std::random_device{}()};
 };
 

@@ -39,7 +39,4 @@ class CookieJar {
   std::vector<Cookie> cookies_;
 };
 
-// Seconds since 1970 of an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT" and the dash form); -1 if unreadable.
-long long ParseHttpDate(std::string_view text);
-
 }  // namespace net

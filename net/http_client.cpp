@@ -7,7 +7,9 @@
 #include "net/auth_challenge.h"
 #include "net/http_response_parser.h"
 #include "net/messages.h"
+#include "net/retry_after.h"
 #include "platform/crypto.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace net {
@@ -63,15 +65,6 @@ bool DescribeBody(const ResponseHead& head, long long expectedLength, const Rang
   start.firstByte = first;
   start.totalLength = total;
   return true;
-}
-
-// "Retry-After: 120"; a date or anything else: -1, and the caller backs off on its own.
-int RetryAfterSeconds(const std::string* value) {
-  if (!value) return -1;
-  const std::string text = platform::Trim(*value);
-  int seconds = 0;
-  if (text.empty() || text.size() > 9 || !platform::TryParseInt(text, seconds) || seconds < 0) return -1;
-  return seconds;
 }
 
 bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
@@ -238,7 +231,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
         exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
         exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
         exchange.proxyChallenges = head.FindAll("Proxy-Authenticate");
-        exchange.retryAfterSeconds = RetryAfterSeconds(head.Find("Retry-After"));
+        exchange.retryAfterSeconds = RetryAfterSeconds(head.Find("Retry-After"), head.Find("Date"), platform::UnixTime());
         done = true;
         status = ResponseParser::Status::Done;
         break;

@@ -33,7 +33,7 @@ struct HttpResult {
   HttpErrorKind kind = HttpErrorKind::None;
   int statusCode = 0;     // of the last response, 0 when none arrived
   std::string errorText;  // readable English; for HttpStatus the status line
-  int retryAfterSeconds = -1;  // of an error answer with "Retry-After: <seconds>", else -1
+  int retryAfterSeconds = -1;  // of an error answer with a Retry-After (seconds or a date), else -1
   bool Ok() const { return kind == HttpErrorKind::None; }
 };
 

@@ -21,6 +21,16 @@ std::vector<std::string> Entries(const std::string& list) {
   return entries;
 }
 
+// The ';'-separated parts of a list, blanks kept.
+std::vector<std::string> Parts(const std::string& list) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (size_t semicolon; (semicolon = list.find(';', at)) != std::string::npos; at = semicolon + 1)
+    parts.push_back(list.substr(at, semicolon - at));
+  parts.push_back(list.substr(at));
+  return parts;
+}
+
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // '*' stands for any run of characters; letters compare without regard to case.
@@ -76,23 +86,44 @@ bool ParseProxy(std::string text, ProxyChoice& choice) {
 
 }  // namespace
 
-ProxyChoice ChooseProxy(const std::string& proxyList, const std::string& bypassList, const Url& url) {
-  ProxyChoice none;
-  if (Bypassed(bypassList, url)) return none;
+std::vector<ProxyChoice> ChooseProxies(const std::string& proxyList, const std::string& bypassList, const Url& url) {
+  if (Bypassed(bypassList, url)) return {ProxyChoice()};
   const std::string wanted = url.secure ? "https=" : "http=";
-  std::string forAll, forScheme;
-  for (const std::string& entry : Entries(proxyList)) {
-    const size_t equals = entry.find('=');
-    if (equals == std::string::npos) {
-      if (forAll.empty()) forAll = entry;
-    } else if (forScheme.empty() && platform::SameTextAscii(entry.substr(0, equals + 1), wanted)) {
-      forScheme = entry.substr(equals + 1);
+  std::vector<ProxyChoice> forAll, forScheme;
+  auto add = [](std::vector<ProxyChoice>& list, const ProxyChoice& choice) {
+    for (const ProxyChoice& known : list)
+      if (known.host == choice.host && known.port == choice.port) return;
+    list.push_back(choice);
+  };
+  // A script's entry is a keyword and a proxy in one ';'-separated part ("PROXY a:1"); in Windows' form
+  // every word is an entry of its own, so that a lone "proxy" is a host of that name.
+  for (const std::string& part : Parts(proxyList)) {
+    const std::vector<std::string> words = Entries(part);
+    if (words.empty()) continue;
+    const std::string& keyword = words[0];
+    ProxyChoice choice;
+    if (platform::SameTextAscii(keyword, "DIRECT") && words.size() == 1) {
+      add(forAll, choice);
+    } else if (words.size() == 2 && (platform::SameTextAscii(keyword, "PROXY") || platform::SameTextAscii(keyword, "HTTP"))) {
+      if (ParseProxy(words[1], choice)) add(forAll, choice);
+    } else if (words.size() == 2 &&
+               (platform::SameTextAscii(keyword, "HTTPS") || platform::SameTextAscii(keyword.substr(0, 5), "SOCKS"))) {
+      continue;  // a proxy over TLS or SOCKS, which this client does not speak
+    } else {
+      for (const std::string& entry : words) {
+        const size_t equals = entry.find('=');
+        if (equals == std::string::npos) {
+          if (ParseProxy(entry, choice)) add(forAll, choice);
+        } else if (platform::SameTextAscii(entry.substr(0, equals + 1), wanted) &&
+                   ParseProxy(entry.substr(equals + 1), choice)) {
+          add(forScheme, choice);
+        }
+      }
     }
   }
-  ProxyChoice choice;
-  const std::string& chosen = forScheme.empty() ? forAll : forScheme;
-  if (chosen.empty() || !ParseProxy(chosen, choice)) return none;
-  return choice;
+  if (!forScheme.empty()) return forScheme;
+  if (!forAll.empty()) return forAll;
+  return {ProxyChoice()};
 }
 
 }  // namespace net

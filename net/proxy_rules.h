@@ -1,7 +1,8 @@
 #pragma once
-// The proxy a URL goes through under a proxy list and a bypass list in the form that Windows keeps them
-// (platform/system_proxy.h describes it).
+// The proxies a URL goes through under a proxy list and a bypass list in the form that Windows keeps them
+// (platform/system_proxy.h describes it), in the order to try them.
 #include <string>
+#include <vector>
 
 #include "net/url.h"
 
@@ -12,6 +13,11 @@ struct ProxyChoice {
   int port = 80;
 };
 
-ProxyChoice ChooseProxy(const std::string& proxyList, const std::string& bypassList, const Url& url);
+// Never empty. Entries for the URL's scheme ("http=a:1") come before entries for all schemes and replace
+// them; besides Windows' "a:1;b:2", a list may word its entries as an automatic configuration script does
+// ("PROXY a:1; PROXY b:2; DIRECT"), where DIRECT is a direct connection in its place in the order. Entries
+// this client cannot speak to (SOCKS, a proxy over TLS) are left out; a list with nothing left, and an
+// address in the bypass list, go direct.
+std::vector<ProxyChoice> ChooseProxies(const std::string& proxyList, const std::string& bypassList, const Url& url);
 
 }  // namespace net

@@ -56,4 +56,7 @@ SystemProxy ReadSystemProxy() {
   return proxy;
 }
 
+// The variables know no script: the same proxy for every address.
+SystemProxy SystemProxyFor(const std::string&) { return ReadSystemProxy(); }
+
 }  // namespace platform

@@ -99,6 +99,7 @@ expect_code 1 "publication without --key into a signed index"
 
 # Signed again unchanged: a higher number, a new expiry.
 number2=$(sed -n 's/^Number=\([0-9]*\)\r$/\1/p' "$index")
+before=$(date +%s)
 tool --re-sign "Z:$index" --key "Z:$dir/release.key" --expires-days 7
 expect_code 0 "re-sign"
 number3=$(sed -n 's/^Number=\([0-9]*\)\r$/\1/p' "$index")
@@ -106,7 +107,9 @@ number3=$(sed -n 's/^Number=\([0-9]*\)\r$/\1/p' "$index")
 [ -n "$number1" ] && [ "$number2" -ge "$number1" ] && [ "$number3" -gt "$number2" ] ||
   fail "publication numbers $number1, $number2, $number3 do not grow"
 expires=$(sed -n 's/^Expires=\(.*\)\r$/\1/p' "$index")
-[ "$expires" = "$(date -u -d "@$(( $(date +%s) + 7 * 86400 ))" +%Y-%m-%dT%H:%M)${expires:16}" ] ||
+in_seven_days() { date -u -d "@$(( $1 + 7 * 86400 ))" +%Y-%m-%dT%H:%M; }
+# The re-sign may cross a minute: its expiry lies between the two readings of the clock.
+[ "${expires:0:16}" = "$(in_seven_days "$before")" ] || [ "${expires:0:16}" = "$(in_seven_days "$(date +%s)")" ] ||
   fail "expiry $expires is not in 7 days"
 
 [ "$failures" = 0 ] || exit 1

@@ -14,6 +14,9 @@
 #include "client/texts.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#ifdef _WIN32
+#include "tests/support/internet_settings.h"
+#endif
 #include "tests/support/loopback_servers.h"
 #include "tests/support/script_server.h"
 
@@ -320,6 +323,47 @@ TEST_F(FileTransferTest, RealServerPackageFileAgainstItsIndex) {
   EXPECT_TRUE(Read("Mzdy0101.exe") == served);
 }
 
+// Real nginx: a part as long as the file, left by an earlier run from the first mirror, which is busy
+// now; the mirror that answers refuses the range (416), and the whole file comes from that mirror.
+TEST_F(FileTransferTest, RangeRefusedAfterAMirrorSwitchIsFetchedFromTheMirrorInUse) {
+  test::LoopbackServers servers;
+  std::string whyNot;
+  ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
+  const std::string busy = servers.WebUrl() + "busy/";
+  transfer_.route.rootUrl = busy + " " + servers.WebUrl();
+  transfer_.limits.busyRetries = 0;
+  const std::string served = servers.Served("ftp/upgrade/Mzdy0101.exe");
+
+  // nginx's validator of the file, as a first run would have recorded it.
+  class Validator : public net::BodySink {
+   public:
+    bool Begin(const net::BodyStart& start) override {
+      value = start.validator;
+      return false;
+    }
+    bool Write(const char*, size_t) override { return false; }
+    std::string value;
+  } validator;
+  net::HttpClient probe;
+  probe.Get(servers.WebUrl() + "ftp/upgrade/Mzdy0101.exe", validator);
+  ASSERT_FALSE(validator.value.empty());
+  ASSERT_TRUE(platform::WriteWholeFile(folder_ + "Mzdy0101.exe.part", served));
+  ASSERT_TRUE(platform::WriteWholeFile(folder_ + "Mzdy0101.exe.resume",
+                                       busy + "ftp/upgrade/Mzdy0101.exe\n" + validator.value + "\n"));
+
+  const ExpectedFile exact = Sized(3000000);
+  const FetchOutcome fetched = transfer_.FetchPackageFile("Mzdy0101.exe", folder_, &exact);
+  ASSERT_TRUE(fetched.Ok()) << fetched.errorText;
+  EXPECT_TRUE(Read("Mzdy0101.exe") == served);
+  std::vector<std::string> gets;
+  for (const std::string& event : progress_.events)
+    if (event.rfind("log GET ", 0) == 0) gets.push_back(event.substr(8));
+  const std::string file = "ftp/upgrade/Mzdy0101.exe HTTP/1.1";
+  EXPECT_EQ(gets, (std::vector<std::string>{busy + file, servers.WebUrl() + file, servers.WebUrl() + file}));
+  EXPECT_NE(std::find(progress_.events.begin(), progress_.events.end(), "log Failed: HTTP/1.1 416 Requested Range Not Satisfiable"),
+            progress_.events.end());
+}
+
 // A busy server (503, 429) is asked again within the limits: after its Retry-After, else after a
 // doubling wait with jitter; then it is an error like any other.
 TEST_F(FileTransferTest, BusyServerIsAskedAgainWithinTheLimits) {
@@ -351,6 +395,28 @@ TEST_F(FileTransferTest, BusyServerIsAskedAgainWithinTheLimits) {
   EXPECT_EQ(server.Requests().size(), 6u) << "the first ask and two more";
 }
 
+// A Retry-After date counts from the server's Date (here in 1994, whatever our clock says) and replaces the
+// doubling wait, which would be at least 15 s here.
+TEST_F(FileTransferTest, RetryAfterAsADateIsHonoured) {
+  ScriptServer server([](ScriptConnection& c) {
+    if (c.Index() == 0)
+      c.Send(Head(503, "Service Unavailable",
+                  "Date: Sun, 06 Nov 1994 08:49:37 GMT\r\nRetry-After: Sun, 06 Nov 1994 08:49:38 GMT\r\n"
+                  "Content-Length: 0\r\n"));
+    else
+      c.Send(Ok("[UPGRADE]\r\n"));
+  });
+  Use(server);
+  transfer_.limits.retryBaseSeconds = 30;
+  std::string text;
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(transfer_.FetchIndex("upg.ini", text).Ok());
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(server.Requests().size(), 2u);
+  EXPECT_GE(waited, std::chrono::milliseconds(950));
+  EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
 TEST_F(FileTransferTest, MirrorsAreTriedInOrderWhenOneIsUnreachable) {
   ScriptServer mirror([](ScriptConnection& c) { c.Send(Ok("[UPGRADE]\r\n")); });
   // A port that was just free: nobody listens there.
@@ -371,6 +437,132 @@ TEST_F(FileTransferTest, MirrorsAreTriedInOrderWhenOneIsUnreachable) {
   EXPECT_EQ(mirror.Requests().size(), 2u);
   EXPECT_EQ(test::RequestLine(mirror.Requests()[1]), "GET /ftp/upgrade/a.exe HTTP/1.1");
 }
+
+// UseSystem with the proxies that the system names for an address (as an automatic configuration script
+// words them): tried in order while one cannot be reached, DIRECT in its place, against real tinyproxy and
+// nginx; a proxy found unreachable goes last for the rest of the run. A typed proxy wins over the system's.
+TEST_F(FileTransferTest, SystemProxyListFallsBackToTheNextReachable) {
+  test::LoopbackServers servers;
+  std::string whyNot;
+  ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
+  int closedPort = 0;
+  {
+    ScriptServer gone([](ScriptConnection&) {});
+    closedPort = gone.Port();
+  }
+  const std::string closed = "127.0.0.1:" + std::to_string(closedPort);
+  const std::string proxy = "127.0.0.1:" + servers.Get("proxy_port");
+  const std::string index = servers.WebUrl() + "UpgKelmUpdt.ini";
+  auto proxied = [&] {
+    const std::string log = test::ReadNativeFile(servers.Get("proxy_log"));
+    size_t count = 0;
+    for (size_t at = log.find("GET " + index); at != std::string::npos; at = log.find("GET " + index, at + 1)) ++count;
+    return count;
+  };
+  transfer_.route.rootUrl = servers.WebUrl();
+  transfer_.route.moduleCode = "Cli";
+  transfer_.route.useSystemProxy = true;
+  std::vector<std::string> askedFor;
+  std::string list;
+  transfer_.systemProxy = [&](const std::string& url) {
+    askedFor.push_back(url);
+    return platform::SystemProxy{list, ""};
+  };
+  const struct {
+    std::string list;
+    bool fetched;
+    bool viaProxy;
+    std::vector<std::string> tried;  // the proxies in the log, in order
+  } cases[] = {
+      {"PROXY " + closed + "; PROXY " + proxy + "; DIRECT", true, true, {closed, proxy}},
+      // The closed one is known now: the working one first.
+      {"PROXY " + closed + "; PROXY " + proxy, true, true, {proxy}},
+      {"PROXY " + closed + "; DIRECT", true, false, {}},
+      {"DIRECT", true, false, {}},
+      {closed + ";" + proxy, true, true, {proxy}},
+      {"PROXY " + closed, false, false, {closed}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    list = c.list;
+    progress_.events.clear();
+    const size_t before = proxied();
+    std::string text;
+    const FetchOutcome outcome = transfer_.FetchIndex("UpgKelmUpdt.ini", text);
+    EXPECT_EQ(outcome.Ok(), c.fetched) << outcome.errorText;
+    if (c.fetched) {
+      EXPECT_EQ(text, servers.Served("UpgKelmUpdt.ini"));
+    }
+    EXPECT_EQ(proxied(), before + (c.viaProxy ? 1 : 0));
+    std::vector<std::string> tried;
+    for (const std::string& event : progress_.events)
+      if (event.rfind("log Proxy ", 0) == 0) tried.push_back(event.substr(10));
+    EXPECT_EQ(tried, c.tried);
+  }
+  EXPECT_EQ(askedFor.back(), index) << "asked per address, as it goes on the wire";
+
+  askedFor.clear();
+  transfer_.route.proxyHost = "127.0.0.1";
+  transfer_.route.proxyPort = std::stoi(servers.Get("proxy_port"));
+  std::string text;
+  ASSERT_TRUE(transfer_.FetchIndex("UpgKelmUpdt.ini", text).Ok());
+  EXPECT_TRUE(askedFor.empty());
+}
+
+#ifdef _WIN32
+// The system's own evaluation of the Windows user's settings, per address: an automatic configuration
+// script served by nginx sends the upgrade folder through tinyproxy and the rest direct; a script that
+// cannot be fetched leaves the static proxy; automatic detection that finds nothing goes direct; a static
+// list falls back past a proxy that cannot be reached.
+TEST_F(FileTransferTest, UsersAutomaticConfigurationPerAddress) {
+  test::LoopbackServers servers;
+  std::string whyNot;
+  ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
+  int closedPort = 0;
+  {
+    ScriptServer gone([](ScriptConnection&) {});
+    closedPort = gone.Port();
+  }
+  const std::string proxy = "127.0.0.1:" + servers.Get("proxy_port");
+  const std::string script = servers.WebUrl() + "proxy.pac";
+  auto proxied = [&](const std::string& url) {
+    const std::string log = test::ReadNativeFile(servers.Get("proxy_log"));
+    size_t count = 0;
+    for (size_t at = log.find("GET " + url); at != std::string::npos; at = log.find("GET " + url, at + 1)) ++count;
+    return count;
+  };
+  transfer_.route.rootUrl = servers.WebUrl();
+  transfer_.route.useSystemProxy = true;
+  const struct {
+    const char* name;
+    std::string proxy, scriptUrl;
+    bool detect;
+    const char* module;
+    const char* file;
+    bool viaProxy;
+  } cases[] = {
+      {"script: direct", "", script, false, "Cli", "UpgKelmUpdt.ini", false},
+      {"script: through the proxy", "", script, false, "Wage", "UpgKelmMzdy.ini", true},
+      {"script missing: the static proxy", proxy, servers.WebUrl() + "missing.pac", false, "Cli", "UpgKelmUpdt.ini",
+       true},
+      {"detection finds nothing: direct", "", "", true, "Wage", "UpgKelmMzdy.ini", false},
+      {"static list", "127.0.0.1:" + std::to_string(closedPort) + ";" + proxy, "", false, "Cli", "UpgKelmUpdt.ini",
+       true},
+  };
+  test::InternetSettings settings;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(settings.Set(c.proxy, "", c.scriptUrl, c.detect));
+    transfer_.route.moduleCode = c.module;
+    const std::string url = servers.WebUrl() + (std::string(c.module) == "Cli" ? "" : "ftp/upgrade/") + c.file;
+    const size_t before = proxied(url);
+    std::string text;
+    const FetchOutcome outcome = transfer_.FetchIndex(c.file, text);
+    ASSERT_TRUE(outcome.Ok()) << outcome.errorText;
+    EXPECT_EQ(proxied(url), before + (c.viaProxy ? 1 : 0));
+  }
+}
+#endif
 
 TEST_F(FileTransferTest, MaxKBpsHoldsTheDownloadBack) {
   const std::string body(96 * 1024, 'x');

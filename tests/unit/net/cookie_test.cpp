@@ -59,10 +59,3 @@ TEST(CookieJar, AddressesGetNoDomainCookies) {
   jar.Store("b=2; Domain=127.0.0.1", "127.0.0.1", "/");
   EXPECT_EQ(jar.HeaderFor("127.0.0.1", "/"), "b=2");
 }
-
-TEST(CookieJar, HttpDates) {
-  EXPECT_EQ(net::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
-  EXPECT_EQ(net::ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
-  EXPECT_EQ(net::ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
-  EXPECT_EQ(net::ParseHttpDate("garbage"), -1);
-}

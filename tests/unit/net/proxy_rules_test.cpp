@@ -1,4 +1,5 @@
-// The proxy picked for an address from a proxy list and a bypass list in the form Windows keeps them.
+// The proxies picked for an address from a proxy list and a bypass list in the form Windows keeps them, and
+// from the lists that an automatic configuration script gives, in the order to try them.
 #include <gtest/gtest.h>
 
 #include "net/proxy_rules.h"
@@ -31,12 +32,29 @@ TEST(ProxyRules, PicksBySchemeAndBypassesByPattern) {
       {"p:1", "u.cz:8080", "http://u.cz:8080/", "direct"},
       {"p:1", "u.cz:8080", "http://u.cz/", "p:1"},
       {"p:1", "*", "http://u.cz/", "direct"},
+      {"a:1;b:2", "", "http://u.cz/", "a:1 b:2"},
+      {"a:1 ; a:1 ;b:2", "", "http://u.cz/", "a:1 b:2"},
+      {"http=a:1;http=b:2;https=c:3;all:9", "", "http://u.cz/", "a:1 b:2"},
+      {"PROXY a:1; PROXY b:2; DIRECT", "", "http://u.cz/", "a:1 b:2 direct"},
+      {"proxy a:1;direct", "", "https://u.cz/", "a:1 direct"},
+      {"DIRECT; PROXY a:1", "", "http://u.cz/", "direct a:1"},
+      {"HTTP a:1", "", "http://u.cz/", "a:1"},
+      {"SOCKS s:1080; PROXY a:1", "", "http://u.cz/", "a:1"},
+      {"HTTPS t:443; SOCKS5 s:1; DIRECT", "", "http://u.cz/", "direct"},
+      {"SOCKS s:1080", "", "http://u.cz/", "direct"},
+      {"PROXY", "", "http://u.cz/", "PROXY:80"},
+      {"proxy;b:2", "", "http://u.cz/", "proxy:80 b:2"},
+      {"PROXY a:99999; PROXY b:2", "", "http://u.cz/", "b:2"},
+      {"PROXY a:1; DIRECT", "*.cz", "http://u.cz/", "direct"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.proxy) + " | " + c.bypass + " | " + c.url);
     net::Url url;
     ASSERT_TRUE(net::ParseUrl(c.url, url));
-    net::ProxyChoice choice = net::ChooseProxy(c.proxy, c.bypass, url);
-    EXPECT_EQ(choice.host.empty() ? "direct" : choice.host + ":" + std::to_string(choice.port), c.expected);
+    std::string chosen;
+    for (const net::ProxyChoice& choice : net::ChooseProxies(c.proxy, c.bypass, url))
+      chosen += (chosen.empty() ? "" : " ") +
+                (choice.host.empty() ? std::string("direct") : choice.host + ":" + std::to_string(choice.port));
+    EXPECT_EQ(chosen, c.expected);
   }
 }

@@ -28,6 +28,14 @@ loopback_htpasswd
 web_port=$(loopback_free_port)
 proxy_port=$(loopback_free_port)
 auth_proxy_port=$(loopback_free_port)
+# An automatic configuration script: the upgrade folder through tinyproxy, the rest direct.
+cat > "$www/proxy.pac" <<PAC
+function FindProxyForURL(url, host) {
+  if (shExpMatch(url, "*/ftp/upgrade/*")) return "PROXY 127.0.0.1:$proxy_port";
+  return "DIRECT";
+}
+PAC
+chmod a+r "$www/proxy.pac"
 loopback_start_nginx "$dir" "$web_port" "$www" "
     absolute_redirect off;
     location = /old.ini { return 301 /UpgKelmUpdt.ini; }
@@ -41,6 +49,8 @@ loopback_start_nginx "$dir" "$web_port" "$www" "
       alias $www/;
       if (\$http_range = \"\") { set \$limit_rate 400k; }
     }
+    # A mirror that is always busy.
+    location /busy/ { return 503; }
     location /private/ {
       auth_basic \"upgrade\";
       auth_basic_user_file $root/htpasswd;

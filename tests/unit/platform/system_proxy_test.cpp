@@ -10,7 +10,7 @@
 #include "platform/system_proxy.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "tests/support/internet_settings.h"
 #endif
 
 namespace {
@@ -18,8 +18,11 @@ namespace {
 std::string ProxyOf(const platform::SystemProxy& system, const std::string& url) {
   net::Url parsed;
   EXPECT_TRUE(net::ParseUrl(url, parsed)) << url;
-  net::ProxyChoice choice = net::ChooseProxy(system.proxy, system.bypass, parsed);
-  return choice.host.empty() ? "direct" : choice.host + ":" + std::to_string(choice.port);
+  std::string chosen;
+  for (const net::ProxyChoice& choice : net::ChooseProxies(system.proxy, system.bypass, parsed))
+    chosen += (chosen.empty() ? "" : " ") +
+              (choice.host.empty() ? std::string("direct") : choice.host + ":" + std::to_string(choice.port));
+  return chosen;
 }
 
 #ifndef _WIN32
@@ -84,50 +87,8 @@ TEST(SystemProxy, FromTheVariables) {
   }
 }
 #else
-// The Wine user's Internet settings: the binary value that the system's Internet options write.
-class InternetSettings {
- public:
-  InternetSettings() {
-    RegCreateKeyExW(HKEY_CURRENT_USER, kPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
-    DWORD size = 0;
-    hadOld_ = RegQueryValueExW(key_, kValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
-    old_.resize(size);
-    if (hadOld_) RegQueryValueExW(key_, kValue, nullptr, nullptr, old_.data(), &size);
-  }
-  ~InternetSettings() {
-    if (hadOld_)
-      RegSetValueExW(key_, kValue, 0, REG_BINARY, old_.data(), static_cast<DWORD>(old_.size()));
-    else
-      RegDeleteValueW(key_, kValue);
-    RegCloseKey(key_);
-  }
-  // A static proxy (flags: direct and proxy) with its bypass list, or none at all (direct only).
-  bool Set(const std::string& proxy, const std::string& bypass) {
-    std::string blob;
-    auto dword = [&blob](DWORD v) { blob.append(reinterpret_cast<const char*>(&v), 4); };
-    dword(0x46);
-    dword(1);
-    dword(proxy.empty() ? 1 : 3);
-    dword(static_cast<DWORD>(proxy.size()));
-    blob += proxy;
-    dword(static_cast<DWORD>(bypass.size()));
-    blob += bypass;
-    dword(0);  // no automatic configuration script
-    blob.append(32, '\0');
-    return RegSetValueExW(key_, kValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
-                          static_cast<DWORD>(blob.size())) == ERROR_SUCCESS;
-  }
-
- private:
-  static constexpr const wchar_t* kPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
-  static constexpr const wchar_t* kValue = L"DefaultConnectionSettings";
-  HKEY key_ = nullptr;
-  bool hadOld_ = false;
-  std::vector<BYTE> old_;
-};
-
 TEST(SystemProxy, FromTheUsersInternetSettings) {
-  InternetSettings settings;
+  test::InternetSettings settings;
   ASSERT_TRUE(settings.Set("proxy.firma.cz:3128", "*.firma.cz;<local>"));
   platform::SystemProxy system = platform::ReadSystemProxy();
   EXPECT_EQ(system.proxy, "proxy.firma.cz:3128");
@@ -143,6 +104,18 @@ TEST(SystemProxy, FromTheUsersInternetSettings) {
 
   ASSERT_TRUE(settings.Set("", ""));
   EXPECT_EQ(platform::ReadSystemProxy().proxy, "");
+}
+
+// A script that cannot be fetched leaves the static proxy, as Windows then uses it; automatic detection that
+// finds nothing goes direct. (A script that is found: the transfer tests, with nginx serving it.)
+TEST(SystemProxy, WithoutAScriptTheStaticProxyOrDirect) {
+  test::InternetSettings settings;
+  ASSERT_TRUE(settings.Set("proxy.firma.cz:3128", "", "http://127.0.0.1:1/proxy.pac"));
+  EXPECT_EQ(ProxyOf(platform::SystemProxyFor("http://update.zorvo.cz/a.ini"), "http://update.zorvo.cz/a.ini"),
+            "proxy.firma.cz:3128");
+  ASSERT_TRUE(settings.Set("", "", "http://127.0.0.1:1/proxy.pac", true));
+  EXPECT_EQ(ProxyOf(platform::SystemProxyFor("http://update.zorvo.cz/a.ini"), "http://update.zorvo.cz/a.ini"),
+            "direct");
 }
 #endif
 
