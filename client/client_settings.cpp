@@ -79,6 +79,7 @@ bool ApplyMachinePolicy(ClientSettings& settings, ProxyPolicyValues& proxy, std:
   std::string text;
   if (value(keys::kRootUrlKey, text) && !text.empty()) settings.rootUrl = WithSlash(text);
   if (value(keys::kPublicKeyKey, text)) settings.publicKey = text;
+  if (value(keys::kPublisherKey, text)) settings.publisher = text;
   if (value(keys::kUseSystemKey, text)) settings.useSystemProxy = text == "1";
   if (value(keys::kPolicyProxyUser, text)) settings.proxyUserName = text;
   int number = 0;

@@ -29,8 +29,8 @@ inline constexpr char kUserKey[] = "User";
 // Its password, protected for the Windows user (base64); written by the /PROXYPASSWORD= switch.
 inline constexpr char kProtectedPasswordKey[] = "ProtectedPassword";
 
-// The machine policy's key below HKLM\Software\Policies. Its values RootUrl, PublicKey, UseSystem and
-// MaxKBps mean what the keys of that name mean; these are its own:
+// The machine policy's key below HKLM\Software\Policies. Its values RootUrl, PublicKey, Publisher,
+// UseSystem and MaxKBps mean what the keys of that name mean; these are its own:
 inline constexpr char kPolicyKey[] = "Zorvo\\WebUpdate";
 inline constexpr char kPolicyProxyServer[] = "ProxyServer";
 inline constexpr char kPolicyProxyPort[] = "ProxyPort";

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kEndRecordSize = 22;
 constexpr int kCentralHeaderSize = 46;
+constexpr long long kClassicMaxEntries = 65535;
 constexpr long long kSearchWindow = 4096;
 const uint8_t kLocalSignature[4] = {0x50, 0x4B, 0x03, 0x04};
 const uint8_t kCentralSignature[4] = {0x50, 0x4B, 0x01, 0x02};
@@ -178,10 +179,15 @@ SearchResult ListArchiveEntries(const std::string& archivePath, EntryList& list)
 
 SearchResult ListArchiveEntries(ByteSource& archive, EntryList& list) {
   if (!IsZipArchive(archive)) return SearchResult::Unreadable;
+  // Room for as many entries as the archive could hold (up to the classic limit), taken at once: the
+  // pages no entry reaches cost no memory, and no growth holds two copies of a long list.
+  const long long mostEntries = archive.Size() / kCentralHeaderSize;
+  if (mostEntries > 0)
+    list.reserve(list.size() + static_cast<size_t>(mostEntries < kClassicMaxEntries ? mostEntries : kClassicMaxEntries));
   EntrySearch search;
   SearchResult result = FindFirstEntry(archive, search);
   while (result == SearchResult::Found) {
-    list.push_back({search.Name, search.HeaderOffset, search.NameBytes});
+    list.push_back({search.Name, search.HeaderOffset, static_cast<uint32_t>(search.NameBytes)});
     result = FindNextEntry(search);
     if (result == SearchResult::End) return SearchResult::Found;
   }

@@ -65,7 +65,7 @@ SearchResult ReadCentralEntry(EntrySearch& search);
 struct ListedEntry {
   std::string Name;
   int32_t HeaderOffset = 0;
-  size_t NameBytes = 0;  // as EntrySearch::NameBytes
+  uint32_t NameBytes = 0;  // as EntrySearch::NameBytes (at most kMaxEntryNameBytes)
 };
 using EntryList = std::vector<ListedEntry>;
 

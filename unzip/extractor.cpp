@@ -18,10 +18,12 @@ namespace unzip {
 const uint16_t MaskBits[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0x003F, 0x007F, 0x00FF,
                                0x01FF, 0x03FF, 0x07FF, 0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
 
-// The fixed-size storage, kept off the caller's stack.
+// The fixed-size storage, kept off the caller's stack. Made without clearing the large arrays (the
+// window's history is cleared at each entry's start, the others hold only bytes written first), so that
+// the pages no entry reaches cost no memory.
 struct Extractor::Buffers {
-  alignas(64) uint8_t window[kWindowSize + kWindowSlack];
-  uint8_t ownInBuf[kInBufSize];
+  alignas(64) uint8_t window[kWindowSize + kOutputBlockSize + kWindowSlack];
+  uint8_t ownInBuf[kInBufSize] = {};
   // Read-ahead under the 2048-byte refills: the same bytes reach inBuf_ at the same refills, with one
   // system call per 64 KiB instead of one per refill, and whole refills are not even copied.
   uint8_t readAhead[65536];
@@ -120,7 +122,7 @@ bool Extractor::Enter() {
     inUse_ = false;  // the extraction that set it is gone
   }
   inUse_ = true;
-  std::memset(buffers_->window, 0, sizeof buffers_->window);
+  std::memset(buffers_->window, 0, kWindowSize + kWindowSlack);
   window_ = buffers_->window;
   return true;
 }
@@ -356,7 +358,7 @@ ResultCode Extractor::DecodeEntry(const uint8_t* archive, size_t size, int32_t h
 }
 
 
-Extractor::Extractor(EngineCallbacks callbacks) : callbacks_(std::move(callbacks)), buffers_(new Buffers()) {
+Extractor::Extractor(EngineCallbacks callbacks) : callbacks_(std::move(callbacks)), buffers_(new Buffers) {
   inBuf_ = buffers_->ownInBuf;
 }
 

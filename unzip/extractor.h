@@ -19,6 +19,9 @@ constexpr int kInBufSize = 2048;
 constexpr int kWindowSize = 32768;
 // Bytes behind the window that fast copies may touch (and restore); never part of the output.
 constexpr int kWindowSlack = 32;
+// Inflate decodes into one linear buffer: the window's 32 KiB of history, then an output block of this
+// size, so that a match never wraps; the last 32 KiB move to the front once per block.
+constexpr int kOutputBlockSize = 131072;
 // Sizes given to streamed entries (flag bit 3, compressed size 0): 0x7FFFFFFF - 100.
 constexpr int32_t kStreamingPlaceholder = 2147483547;
 
@@ -67,7 +70,8 @@ class Extractor {
   uint16_t Flags() const { return flags_; }
   bool Aborted() const { return abort_; }
   bool EndOfInput() const { return endOfInput_; }
-  // kWindowSize (+ kWindowSlack) bytes, zero-filled at the start of each entry; null between calls.
+  // kWindowSize + kOutputBlockSize + kWindowSlack bytes, the first kWindowSize + kWindowSlack of them
+  // zero-filled at the start of each entry; null between calls.
   uint8_t* Window() const { return window_; }
 
   // Input: kInBufSize-byte refills (pumping and reporting progress at each), read bit by bit.

@@ -25,16 +25,46 @@ void FolderCache::Remember(const std::string& folder, bool made) {
   known_.insert(std::move(key));
 }
 
-void FolderCache::Placed(const std::string& file) {
-  placed_.insert(std::hash<std::string>{}(platform::UpperAscii(file)));
+namespace {
+
+// The placed set's key of an upper-cased path: never 0, which marks a free slot.
+uint32_t PlacedKey(const std::string& upper) {
+  const uint64_t h = std::hash<std::string>{}(upper);
+  const uint32_t key = static_cast<uint32_t>(h ^ (h >> 32));
+  return key ? key : 1;
 }
+
+// Where key is in the table, or the free slot where it would go (the table is never full).
+size_t Slot(const std::vector<uint32_t>& table, uint32_t key) {
+  const size_t mask = table.size() - 1;
+  size_t i = key & mask;
+  while (table[i] != 0 && table[i] != key) i = (i + 1) & mask;
+  return i;
+}
+
+}  // namespace
+
+void FolderCache::Placed(const std::string& file) {
+  // At most three quarters full, so that a search ends soon.
+  if ((placedCount_ + 1) * 4 > placed_.size() * 3) {
+    std::vector<uint32_t> larger(placed_.empty() ? 1024 : placed_.size() * 2);
+    for (uint32_t key : placed_)
+      if (key) larger[Slot(larger, key)] = key;
+    placed_.swap(larger);
+  }
+  const uint32_t key = PlacedKey(platform::UpperAscii(file));
+  uint32_t& slot = placed_[Slot(placed_, key)];
+  if (slot == 0) ++placedCount_;
+  slot = key;
+}
+
+bool FolderCache::WasPlaced(uint32_t key) const { return !placed_.empty() && placed_[Slot(placed_, key)] == key; }
 
 bool FolderCache::SurelyAbsent(const std::string& file) const {
   const size_t cut = file.find_last_of('\\');
   if (cut == std::string::npos) return false;
   const std::string key = platform::UpperAscii(file);
-  return made_.count(key.substr(0, cut + 1)) > 0 && placed_.count(std::hash<std::string>{}(key)) == 0 &&
-         known_.count(key + '\\') == 0;
+  return made_.count(key.substr(0, cut + 1)) > 0 && !WasPlaced(PlacedKey(key)) && known_.count(key + '\\') == 0;
 }
 
 void FolderCache::Force(const std::string& folder) {

@@ -3,8 +3,10 @@
 // stat their path again. Folders are path texts ending in a backslash; the comparison folds ASCII case,
 // as the file system does.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace unzip {
 
@@ -25,10 +27,14 @@ class FolderCache {
   bool Known(const std::string& folder) const;
   void Remember(const std::string& folder, bool made);
 
+  bool WasPlaced(uint32_t key) const;
+
   std::unordered_set<std::string> known_;  // upper-cased, as all the sets here
   std::unordered_set<std::string> made_;
-  // Hashes only, to stay small with many entries: a collision merely makes a target be asked about.
-  std::unordered_set<size_t> placed_;
+  // 32-bit hashes in open addressing (0: a free slot), to stay small with many entries: a collision
+  // merely makes a target be asked about.
+  std::vector<uint32_t> placed_;
+  size_t placedCount_ = 0;
 };
 
 // A path made absolute against the current folder when it is relative (a drive or a leading backslash

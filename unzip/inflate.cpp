@@ -1,5 +1,6 @@
-// Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's 32768-byte
-// window, which doubles as the LZ77 history.
+// Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's window used
+// as one linear buffer: 32 KiB of LZ77 history, then the output block. The output leaves in writes of
+// 32 KiB, each made as soon as its last byte is decoded, as from a circular window.
 #include <cstring>
 
 #include "unzip/decoders.h"
@@ -39,22 +40,39 @@ struct CarefulTables {
   TablePair owned;
 };
 
-// One entry's inflate: the engine, the decoder's kept tables, and the window position (the window is
-// the LZ77 history).
+// One entry's inflate: the engine, the decoder's kept tables, and the linear window: bytes before
+// `flushed` were written out, and the kWindowSize bytes before `pos` are the history.
 struct Inflater {
   Extractor& x;
   DecoderStorage& tables;
-  unsigned windowPos = 0;
+  uint8_t* const win = x.Window();
+  unsigned pos = kWindowSize;  // the zeroed history comes first
+  unsigned flushed = kWindowSize;
 };
 
-inline bool PutByte(Inflater& d, uint8_t b) {
-  Extractor& x = d.x;
-  x.Window()[d.windowPos++] = b;
-  if (d.windowPos == kWindowSize) {
-    if (!x.FlushWindow(kWindowSize)) return false;
-    d.windowPos = 0;
+// From here on, the output block has no room left for the fast loop's longest pass.
+constexpr unsigned kSlideAt = kWindowSize + kOutputBlockSize - kFastOutputRoom;
+static_assert(kSlideAt > 2 * kWindowSize + kFastOutputRoom, "after a slide the block holds a whole write and a pass");
+
+// After every step that wrote output: the next 32 KiB written out once complete, and the history moved
+// to the front once the block is nearly full. False when the write failed.
+bool Settle(Inflater& d) {
+  if (d.pos - d.flushed >= kWindowSize) {
+    if (!d.x.Flush(d.win + d.flushed, kWindowSize)) return false;
+    d.flushed += kWindowSize;
+  }
+  if (d.pos >= kSlideAt) {
+    const unsigned shift = d.flushed - kWindowSize;
+    std::memmove(d.win, d.win + shift, d.pos - shift);
+    d.pos -= shift;
+    d.flushed = kWindowSize;
   }
   return true;
+}
+
+inline bool PutByte(Inflater& d, uint8_t b) {
+  d.win[d.pos++] = b;
+  return Settle(d);
 }
 
 // One symbol through the table chain; null for an invalid code (checked before anything is dropped).
@@ -72,32 +90,16 @@ const HuffmanEntry* DecodeSymbol(Extractor& x, const HuffmanEntry* table, unsign
   return e;
 }
 
-// Copies a match in chunks that end at the window's end; overlapping or wrapping chunks go byte by byte.
-bool CopyMatch(Inflater& d, unsigned length, unsigned source) {
-  Extractor& x = d.x;
-  uint8_t* win = x.Window();
-  while (length > 0) {
-    source &= kWindowSize - 1;
-    unsigned pos = d.windowPos;
-    unsigned chunk = kWindowSize - (source > pos ? source : pos);
-    if (chunk > length) chunk = length;
-    if (static_cast<int>(pos) - static_cast<int>(source) >= static_cast<int>(chunk)) {
-      std::memcpy(win + pos, win + source, chunk);
-    } else {
-      for (unsigned k = 0; k < chunk; ++k) win[pos + k] = win[source + k];
-    }
-    source += chunk;
-    length -= chunk;
-    d.windowPos = static_cast<uint16_t>(pos + chunk);
-    if (d.windowPos == kWindowSize) {
-      if (!x.FlushWindow(kWindowSize)) return false;
-      d.windowPos = 0;
-    }
-  }
-  return true;
+// The source lies behind the output in the linear window; an overlapping match repeats its period.
+bool CopyMatch(Inflater& d, unsigned length, unsigned distance) {
+  uint8_t* const out = d.win + d.pos;
+  if (distance >= length)
+    std::memcpy(out, out - distance, length);
+  else
+    CopyRepeating(out, distance, length);
+  d.pos += length;
+  return Settle(d);
 }
-
-bool FlushFullWindow(void* engine) { return static_cast<Extractor*>(engine)->FlushWindow(kWindowSize); }
 
 // Kept in the engine between entries: the fixed codes' tables are built once.
 struct InflateTables {
@@ -122,15 +124,17 @@ ResultCode BuildDynamicTables(CarefulTables& c) {
   return unzip_Ok;
 }
 
-// The fast loop on the engine's input and window; whole bytes it loaded ahead go back.
+// The fast loop on the engine's input and window, up to where the next 32 KiB are due to be written
+// out; whole bytes it loaded ahead go back.
 FastResult RunFastLoop(Inflater& d, const FastTables& ft) {
   Extractor& x = d.x;
   const Extractor::InputRange input = x.TakeInput();
-  FastStream s{input.next, input.end - kFastInputMargin, input.bitBuf, input.bitCount, x.Window(), d.windowPos,
-               FlushFullWindow, &x};
+  const unsigned flushDue = d.flushed + kWindowSize;
+  FastStream s{input.next, input.end - kFastInputMargin, input.bitBuf, input.bitCount, d.win, d.pos,
+               flushDue < kSlideAt ? flushDue : kSlideAt};
   FastResult result = InflateFast(s, ft);
   ReturnUnreadBytes(x, s.in, input.next, s.bitBuf, s.bitCount);
-  d.windowPos = s.windowPos;
+  d.pos = s.pos;
   return result;
 }
 
@@ -139,10 +143,12 @@ ResultCode InflateCodes(Inflater& d, CarefulTables& careful, const FastTables& f
   while (!x.Aborted() && !x.EndOfInput()) {
     // Between the fast loop's last pass and the next refill only careful steps remain.
     if (const Extractor::InputRange input = x.TakeInput(); input.end - input.next >= kFastInputMargin) {
-      FastResult fast = RunFastLoop(d, ft);
+      const FastResult fast = RunFastLoop(d, ft);
+      if (!Settle(d)) return unzip_WriteError;
       if (fast == FastResult::EndOfBlock) return unzip_Ok;
       if (fast == FastResult::BadData) return unzip_ZipFileError;
-      if (fast == FastResult::WriteError) return unzip_WriteError;
+      // Stopped for output: written out, the loop goes on with input to spare.
+      if (const Extractor::InputRange left = x.TakeInput(); left.end - left.next >= kFastInputMargin) continue;
     }
     if (!careful.ready)
       if (ResultCode built = BuildDynamicTables(careful); built != unzip_Ok) return built;
@@ -168,9 +174,9 @@ ResultCode InflateCodes(Inflater& d, CarefulTables& careful, const FastTables& f
     if (!e) return unzip_ZipFileError;
     extra = e->Op;
     x.NeedBits(extra);
-    unsigned source = static_cast<uint16_t>(d.windowPos - e->Value - (x.BitBuf() & MaskBits[extra]));
+    const unsigned distance = e->Value + (x.BitBuf() & MaskBits[extra]);
     x.DumpBits(extra);
-    if (!CopyMatch(d, length, source)) return unzip_WriteError;
+    if (!CopyMatch(d, length, distance)) return unzip_WriteError;
   }
   return x.Aborted() ? unzip_UserAbort : unzip_ReadError;
 }
@@ -191,15 +197,14 @@ ResultCode InflateStored(Inflater& d) {
       x.DumpBits(8);
       continue;
     }
-    // Byte aligned with an empty bit buffer: straight from the input.
-    const unsigned room = kWindowSize - d.windowPos;
-    const unsigned n = x.CopyInput(x.Window() + d.windowPos, len < room ? len : room);
-    d.windowPos += n;
+    // Byte aligned with an empty bit buffer: straight from the input, up to the next write or the
+    // block's end.
+    const unsigned flushDue = d.flushed + kWindowSize;
+    const unsigned room = (flushDue < kSlideAt ? flushDue : kSlideAt) - d.pos;
+    const unsigned n = x.CopyInput(d.win + d.pos, len < room ? len : room);
+    d.pos += n;
     len -= n;
-    if (d.windowPos == kWindowSize) {
-      if (!x.FlushWindow(kWindowSize)) return unzip_WriteError;
-      d.windowPos = 0;
-    }
+    if (!Settle(d)) return unzip_WriteError;
   }
   if (x.Aborted()) return unzip_UserAbort;
   if (x.EndOfInput()) return unzip_ReadError;
@@ -339,7 +344,7 @@ ResultCode Inflate(Extractor& x, DecoderStorage& tables) {
     ResultCode r = InflateBlock(d, last);
     if (r != unzip_Ok) return r;
   } while (!last);
-  return x.FlushWindow(d.windowPos) ? unzip_Ok : unzip_WriteError;
+  return x.Flush(d.win + d.flushed, d.pos - d.flushed) ? unzip_Ok : unzip_WriteError;
 }
 
 }  // namespace unzip

@@ -9,11 +9,7 @@
 namespace unzip {
 namespace {
 
-constexpr unsigned kMaxMatch = 258;
 constexpr unsigned kMaxCodeBits = 16;
-// A pass with this much window room left writes up to three literals and a match (or four literals)
-// without a flush check; closer to the end it takes one symbol at a time.
-constexpr unsigned kFastOutputMargin = 3 + kMaxMatch;
 
 // Entry: bits 0-7 bits to drop (a base entry counts its extra bits in, so one shift consumes the whole
 // code); 8-11 code bits of a base entry (or sub-table index bits); 12-15 kind; 16-31 literal, base value
@@ -93,23 +89,6 @@ inline unsigned BaseValue(uint32_t e, uint64_t bitbuf) {
   return (e >> 16) + static_cast<unsigned>((bitbuf & ((1u << (e & 0xFF)) - 1)) >> ((e >> 8) & 0xF));
 }
 
-// A match that may cross the window's end: byte by byte (the same bytes as the careful loop's chunked
-// copy), flushing where the window fills.
-bool CopyNearEnd(FastStream& s, unsigned length, unsigned dist) {
-  uint8_t* const win = s.window;
-  unsigned pos = s.windowPos, src = (pos - dist) & (kWindowSize - 1);
-  for (; length > 0; --length) {
-    win[pos] = win[src];
-    src = (src + 1) & (kWindowSize - 1);
-    if (++pos == kWindowSize) {
-      if (!s.flushWindow(s.flushContext)) return false;
-      pos = 0;
-    }
-  }
-  s.windowPos = pos;
-  return true;
-}
-
 }  // namespace
 
 void BuildFastLiteralTable(const uint16_t* lengths, unsigned n, const uint16_t* bases, const uint16_t* extraBits,
@@ -129,7 +108,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
   const uint8_t* in = s.in;
   const uint8_t* const inLimit = s.inLimit;
   uint8_t* const win = s.window;
-  unsigned pos = s.windowPos;
+  unsigned pos = s.pos;
+  const unsigned outLimit = s.outLimit;
   FastResult result = FastResult::Continue;
 
   const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
@@ -145,23 +125,20 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
     return true;
   };
 
-  for (bool more = nextPass(); more;) {
-    // Near the window's end one symbol goes at a time, and the window is flushed where it fills.
-    const bool roomy = pos < kWindowSize - kFastOutputMargin;
-    if (roomy) {
-      // Up to three literals per refill: each takes at most 15 of the 56 bits.
-      for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
-        bitbuf >>= e & 0xFF;
-        bitcount -= e & 0xFF;
-        win[pos++] = static_cast<uint8_t>(e >> 16);
-        e = ft.literals[bitbuf & literalMask];
-      }
-      if (e & kFastLiteral) {
-        more = nextPass();
-        continue;
-      }
+  // The looked-up entry of a pass that does not start is not consumed: its bits go back with the rest.
+  for (bool more = nextPass(); more && pos < outLimit;) {
+    // Up to three literals per refill: each takes at most 15 of the 56 bits.
+    for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
+      bitbuf >>= e & 0xFF;
+      bitcount -= e & 0xFF;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
+      e = ft.literals[bitbuf & literalMask];
     }
-    if (e & (kFastSub | kFastLiteral | kFastEnd | kFastInvalid)) {  // anything but a length
+    if (e & kFastLiteral) {
+      more = nextPass();
+      continue;
+    }
+    if (e & (kFastSub | kFastEnd | kFastInvalid)) {  // anything but a length
       if (e & kFastSub) {
         bitbuf >>= kFastLiteralBits;
         bitcount -= kFastLiteralBits;
@@ -171,13 +148,6 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         bitbuf >>= e & 0xFF;
         bitcount -= e & 0xFF;
         win[pos++] = static_cast<uint8_t>(e >> 16);
-        if (pos == kWindowSize) {
-          if (!s.flushWindow(s.flushContext)) {
-            result = FastResult::WriteError;
-            break;
-          }
-          pos = 0;
-        }
         more = nextPass();
         continue;
       }
@@ -197,80 +167,57 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
     bitbuf |= Load64(in) << bitcount;
     in += (63 - bitcount) >> 3;
     bitcount |= 56;
-    {
-      unsigned length = BaseValue(e, bitbuf);
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
-      if (e & (kFastSub | kFastInvalid)) {
-        if (e & kFastSub) {
-          bitbuf >>= kFastDistanceBits;
-          bitcount -= kFastDistanceBits;
-          e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-        }
-        if (e & kFastInvalid) {
-          result = FastResult::BadData;
-          break;
-        }
+    const unsigned length = BaseValue(e, bitbuf);
+    bitbuf >>= e & 0xFF;
+    bitcount -= e & 0xFF;
+    e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
+    if (e & (kFastSub | kFastInvalid)) {
+      if (e & kFastSub) {
+        bitbuf >>= kFastDistanceBits;
+        bitcount -= kFastDistanceBits;
+        e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
       }
-      unsigned dist = BaseValue(e, bitbuf);
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      if (!roomy) {
-        s.windowPos = pos;
-        if (!CopyNearEnd(s, length, dist)) {
-          result = FastResult::WriteError;
-          break;
-        }
-        pos = s.windowPos;
-        more = nextPass();
-        continue;
+      if (e & kFastInvalid) {
+        result = FastResult::BadData;
+        break;
       }
-
-      // The next pass's first lookup goes ahead of the copy, clear of its branches.
-      more = nextPass();
-      uint8_t* d = win + pos;
-      const unsigned src = (pos - dist) & (kWindowSize - 1);
-      // Chunks of 16 bytes copy in order while the source lies behind the output, or in the older part of
-      // the circular window (or before the first output: zeros) at least a chunk ahead of it.
-      if (dist <= pos || (dist <= kWindowSize - 16 && src + length <= kWindowSize)) {
-        // Chunks may run up to 15 bytes past the match (and read as far past the window's end, into its
-        // slack); the bytes past the match are older history and are put back afterwards.
-        uint8_t after[16];
-        std::memcpy(after, d + length, 16);
-        unsigned k = 0;
-        if (dist >= 16 || dist > pos) {
-          const uint8_t* src16 = win + src;
-          do {
-            std::memcpy(d + k, src16 + k, 16);
-            k += 16;
-          } while (k < length);
-        } else {
-          unsigned step = dist;
-          if (dist == 1) {
-            // A run of one byte: whole words of it, no byte-to-byte dependency.
-            const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
-            for (; k < length; k += 8) std::memcpy(d + k, &run, 8);
-          } else if (dist < 8) {
-            // A short period repeats at any multiple of it: copy one multiple of at least 8 bytes by
-            // bytes, then continue in chunks from that distance.
-            while (step < 8) step += dist;
-            for (const uint8_t* from = d - dist; k < step && k < length; ++k) d[k] = from[k];
-          }
-          for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
-        }
-        std::memcpy(d + length, after, 16);
-      } else {
-        // The source wraps around the window's end, or comes within a chunk of the output.
-        for (unsigned k = 0; k < length; ++k) d[k] = win[(src + k) & (kWindowSize - 1)];
-      }
-      pos += length;
     }
+    const unsigned dist = BaseValue(e, bitbuf);
+    bitbuf >>= e & 0xFF;
+    bitcount -= e & 0xFF;
+
+    // The next pass's first lookup goes ahead of the copy, clear of its branches.
+    more = nextPass();
+    // The source lies in the linear window behind the output (the history is zeros before the first
+    // output). Chunks may run up to 15 bytes past the match, into bytes not yet written.
+    uint8_t* const d = win + pos;
+    const uint8_t* const from = d - dist;
+    if (dist >= 16) {
+      unsigned k = 0;
+      do {
+        std::memcpy(d + k, from + k, 16);
+        k += 16;
+      } while (k < length);
+    } else if (dist == 1) {
+      // A run of one byte: whole words of it, no byte-to-byte dependency.
+      const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
+      for (unsigned k = 0; k < length; k += 8) std::memcpy(d + k, &run, 8);
+    } else {
+      // A period below 8 repeats at any multiple of it: copy one multiple of at least 8 bytes by bytes,
+      // then continue in 8-byte chunks from that distance.
+      unsigned step = dist, k = 0;
+      if (dist < 8) {
+        while (step < 8) step += dist;
+        for (; k < step && k < length; ++k) d[k] = from[k];
+      }
+      for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
+    }
+    pos += length;
   }
   s.in = in;
   s.bitBuf = bitbuf;
   s.bitCount = bitcount;
-  s.windowPos = pos;
+  s.pos = pos;
   return result;
 }
 

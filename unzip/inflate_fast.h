@@ -1,7 +1,8 @@
 #pragma once
 // The hot loop of inflate and its flat decoding tables. It runs on an explicit input range, bit buffer
-// and window, and stops wherever the careful loop must take over (near a refill, at the end of a block,
-// on bad data), so that refills, pumps and flushes stay where the careful loop has them.
+// and linear window, and stops wherever the careful loop must take over (near a refill, at the end of a
+// block, on bad data, where output is due to be flushed), so that refills, pumps and flushes stay where
+// the careful loop has them.
 #include <cstddef>
 #include <cstdint>
 
@@ -35,16 +36,19 @@ struct FastStream {
   const uint8_t* inLimit;  // a pass starts only while in <= inLimit (kFastInputMargin bytes before the end)
   uint64_t bitBuf;         // bit 0 is the next bit of the stream
   unsigned bitCount;
-  uint8_t* window;         // the 32768-byte window with its slack behind it
-  unsigned windowPos;
-  bool (*flushWindow)(void* context);  // writes the full window; false when the write failed
-  void* flushContext;                   // handed to flushWindow
+  uint8_t* window;         // linear: at least 32768 bytes of history before pos
+  unsigned pos;            // where the next byte goes
+  unsigned outLimit;       // a pass starts only while pos < outLimit; kFastOutputRoom bytes past it are free
 };
 
-enum class FastResult { Continue, EndOfBlock, BadData, WriteError };
+// What one pass may write past outLimit: three literals and the longest match, whose copy may run up to
+// 15 bytes further.
+constexpr unsigned kFastOutputRoom = 3 + 258 + 16;
 
-// Decodes symbols until the input margin is reached (Continue) or the block ends. On return bitBuf may
-// hold whole bytes loaded ahead of the symbols decoded; the caller hands them back.
+enum class FastResult { Continue, EndOfBlock, BadData };
+
+// Decodes symbols until the input margin or the output limit is reached (Continue) or the block ends.
+// On return bitBuf may hold whole bytes loaded ahead of the symbols decoded; the caller hands them back.
 FastResult InflateFast(FastStream& s, const FastTables& t);
 
 }  // namespace unzip

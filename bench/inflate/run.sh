@@ -87,11 +87,17 @@ printf '%-36s %10s %14s\n' "7zz x" "$sevenz_xl" "$(ratio "$sevenz_xl" "$ours_xl"
 echo
 echo "CRC-32: ${crc_fast} GB/s (fastest path on this CPU), ${crc_table} GB/s (byte-wise table)"
 echo "peak memory of zipcli extract: ${peak_kb} KB (max RSS of the whole process)"
+echo "peak_kb=$peak_kb" >>"$work/figures.txt"
 echo "load average while measuring: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores (figures are wall clock, best of 5 round-robin rounds)"
 
 # Our decoder built with MinGW and run under Wine: i686 (what ships), and x86_64 for a Wine that cannot
 # run 32-bit programs on this kernel.
 if command -v wine >/dev/null; then
+  . "$root/scripts/wine-env.sh"
+  # What is started here for Wine is stopped by its process id when the script ends, also on failure.
+  trap 'rm -rf "$work/x"; zorvo_stop_started' EXIT
+  zorvo_ensure_display
+  zorvo_ensure_wineserver
   winzip="Z:$(echo "$zip" | tr / '\\')"
   for arch in i686 x86_64; do
     command -v "$arch-w64-mingw32-g++-posix" >/dev/null || continue
@@ -100,7 +106,7 @@ if command -v wine >/dev/null; then
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" >/dev/null 2>&1 &&
       cmake --build "$tree" --target bench_unzip_decode -j2 >/dev/null 2>&1 || { echo "$arch: build failed"; continue; }
     wine_status=0
-    "$root/scripts/wine-run.sh" "$tree/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
+    wine "$tree/bench/inflate/bench_unzip_decode.exe" decode "$winzip" NUL \
       >"$work/wine-$arch.out" 2>"$work/wine-$arch.err" || wine_status=$?
     if [ "$wine_status" = 0 ] && [ -s "$work/wine-$arch.out" ]; then
       echo "$arch under Wine, ours decode: $(tr -d '\r' < "$work/wine-$arch.out") MB/s"

@@ -44,6 +44,9 @@ PY
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
 perfile() { python3 -c "print('%.0f' % ($1 / $2 * 1e6))"; }
 
+# The figures, also for bench/run.sh's summary: one line per archive, "files ours bsdtar 7zz peakKB".
+figures="$work/figures.txt"
+: >"$figures"
 echo
 echo "native: seconds (best of $rounds, round-robin); ratio = their time / ours"
 printf '%-7s %9s %9s %9s %10s %10s %10s %9s\n' files ours bsdtar 7zz "us/file" "vs bsdtar" "vs 7zz" "peak KB"
@@ -56,12 +59,15 @@ for n in 1000 10000 50000; do
   rm -rf "$work/out"
   printf '%-7s %9s %9s %9s %10s %10s %10s %9s\n' "$n" "$ours" "$bsd" "$sz" "$(perfile "$ours" "$n")" \
     "$(ratio "$bsd" "$ours")" "$(ratio "$sz" "$ours")" "$peak"
+  echo "$n $ours $bsd $sz $peak" >>"$figures"
 done
 
 after="${ZORVO_BENCH_WINE_AFTER:-$root/build/win64/tools/zipcli/zipcli.exe}"
 before="${ZORVO_BENCH_WINE_BEFORE:-}"
 if [ -n "$before" ] && [ -f "$before" ] && [ -f "$after" ]; then
   . "$root/scripts/wine-env.sh"
+  # The wineserver started here is stopped by its process id when the script ends, also on failure.
+  trap zorvo_stop_started EXIT
   zorvo_ensure_wineserver
   echo
   echo "Wine (x86_64 zipcli.exe): seconds (best of $rounds, round-robin); ratio = before / after"

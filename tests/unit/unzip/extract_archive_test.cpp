@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "test_support.h"
 #include "unzip/extract_archive.h"
+#include "unzip/folder_cache.h"
 #include "unzip/result_codes.h"
 
 namespace unzip {
@@ -270,6 +271,22 @@ TEST_F(ExtractArchiveTest, NamesUsedTwiceInFoldersOfTheRun) {
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\a.txt"), "second");
   EXPECT_TRUE(platform::DirectoryExists(dir_ / "Out\\new\\sub"));
   EXPECT_EQ(ReadFileOrMissing(dir_ / "Out\\new\\b.txt"), "b");
+}
+
+// The run remembers every file it placed, also past the first thousands, in any case of the name:
+// only names it has not used yet in a folder it made are surely free.
+TEST_F(ExtractArchiveTest, FolderCacheKnowsEveryPlacedName) {
+  FolderCache folders;
+  const std::string made = dir_ / "Many\\";
+  folders.Force(made);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = made + "f" + std::to_string(i) + ".txt";
+    ASSERT_TRUE(folders.SurelyAbsent(name)) << i;
+    folders.Placed(name);
+  }
+  for (int i = 0; i < 3000; ++i) EXPECT_FALSE(folders.SurelyAbsent(made + "F" + std::to_string(i) + ".TXT")) << i;
+  EXPECT_TRUE(folders.SurelyAbsent(made + "f3000.txt"));
+  EXPECT_FALSE(folders.SurelyAbsent(dir_ / "elsewhere.txt"));  // a folder the run did not make
 }
 
 // A file that appears at the target while the entry is decoded (from a pumped message) is replaced

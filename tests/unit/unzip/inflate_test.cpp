@@ -472,6 +472,88 @@ TEST(Inflate, LongCodesThroughSubTablesAcrossRefillsAndFlushes) {
   EXPECT_EQ(o.content, plain);
 }
 
+// Takes the entry's bytes and keeps the size of each write.
+class RecordingSink : public ByteSink {
+ public:
+  bool Write(const uint8_t* bytes, size_t count) override {
+    bytes_.append(reinterpret_cast<const char*>(bytes), count);
+    writes_.push_back(count);
+    return true;
+  }
+  const std::string& Bytes() const { return bytes_; }
+  const std::vector<size_t>& Writes() const { return writes_; }
+
+ private:
+  std::string bytes_;
+  std::vector<size_t> writes_;
+};
+
+TEST(Inflate, LongOutputThroughTheWindowsSeamsAndBlockEnds) {
+  // Several output blocks of random literals and matches (distances of exactly 32768, just under it,
+  // short periods around the chunk sizes), so that matches start, end and straddle every point where
+  // output is written out or the history moves to the front; a match of 32768 before any output (zeros);
+  // then a stored block after the long history and matches reaching back into it. The output leaves in
+  // writes of 32 KiB as it always did.
+  const unsigned distances[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 258, 32767, 32768};
+  const unsigned lengths[] = {3, 4, 8, 15, 16, 17, 31, 32, 100, 257, 258};
+  uint32_t seed = 2024;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  BitWriter w;
+  std::string plain;
+  auto match = [&](FixedBlockWriter& f, unsigned length, unsigned distance) {
+    f.Match(length, distance);
+    for (unsigned k = 0; k < length; ++k)
+      plain += plain.size() >= distance ? plain[plain.size() - distance] : '\0';
+  };
+  {
+    FixedBlockWriter f(w, false);
+    f.Literal('s');
+    plain += 's';
+    match(f, 258, 32768);
+    while (plain.size() < 600000) {
+      if (next(3) == 0) {
+        const char c = static_cast<char>(next(256));
+        f.Literal(static_cast<uint8_t>(c));
+        plain += c;
+        continue;
+      }
+      const unsigned distance = next(4) == 0 ? 1 + next(32768) : distances[next(13)];
+      match(f, next(4) == 0 ? 3 + next(256) : lengths[next(11)], distance);
+    }
+    f.End();
+  }
+  std::string stored;
+  for (int i = 0; i < 100000; ++i) stored += static_cast<char>(next(256));
+  for (size_t at = 0; at < stored.size(); at += 65535) {
+    const std::string piece = stored.substr(at, 65535);
+    unzip_test::StoredBlock(w, false, piece);
+    plain += piece;
+  }
+  {
+    FixedBlockWriter f(w, true);
+    for (int i = 0; i < 300; ++i) match(f, 258, 32768 - i);
+    f.End();
+  }
+  unzip_test::ZipEntry e;
+  e.name = "long.bin";
+  e.method = 8;
+  e.data = w.Take();
+  e.plain = plain;
+  const auto zip = unzip_test::BuildZip({e});
+  RecordingSink sink;
+  EXPECT_EQ(unzip_test::Engine().DecodeEntry(reinterpret_cast<const uint8_t*>(zip.bytes.data()), zip.bytes.size(),
+                                             0, sink),
+            unzip_Ok);
+  ASSERT_EQ(sink.Bytes().size(), plain.size());
+  EXPECT_TRUE(sink.Bytes() == plain);
+  ASSERT_EQ(sink.Writes().size(), plain.size() / 32768 + 1);
+  for (size_t i = 0; i + 1 < sink.Writes().size(); ++i) EXPECT_EQ(sink.Writes()[i], 32768u) << i;
+  EXPECT_EQ(sink.Writes().back(), plain.size() % 32768);
+}
+
 TEST(Inflate, BrokenCodeLengthCodes) {
   auto header = [](BitWriter& w, std::vector<uint16_t> clInOrder) {
     w.Bits(1, 1);   // last block
