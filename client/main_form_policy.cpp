@@ -32,6 +32,7 @@ bool TMainForm::ApplyMachinePolicy() {
   std::string text;
   if (value("RootUrl", text) && !text.empty()) RootUrl = text.back() == '/' ? text : text + "/";
   if (value("PublicKey", text)) PublicKey = text;
+  if (value("Publisher", text)) Publisher = text;
   if (value("UseSystem", text)) UseSystemProxy = text == "1";
   if (value("ProxyUser", text)) HTTP.settings.proxyUserName = text;
   int number = 0;

@@ -3,7 +3,7 @@
 //
 // Where its members live:
 //   form1.cpp         controls, FormCreate, FormShow, BitBtnEscClick, SpeedButton1Click (start-up)
-//   install_flow.cpp  BitBtnOKClick, WriteInstallStamp (the install, over the steps of install_steps.h)
+//   install_flow.cpp  BitBtnOKClick with its steps, WriteInstallStamp (over the steps of install_steps.h)
 //   write_access.cpp  CheckWriteAccess (rights to the folders the install writes)
 //   split_mode.cpp    SplitArchive (split mode)
 #include <cstdint>
@@ -11,6 +11,8 @@
 
 #include "installer/configuration.h"
 #include "installer/install_target.h"
+#include "installer/install_transaction.h"
+#include "unzip/directory.h"
 #include "unzip/extractor.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/flat_button.h"
@@ -63,8 +65,30 @@ class TForm1 : public platform::ui::Window {
   bool CheckWriteAccess(const InstallTarget& target);
 
  private:
+  // How a step of the install ended; the step has shown what it had to say.
+  enum class Step {
+    Go,         // the next step follows
+    Stop,       // ended before anything was written; the window stays, only "Zpět" usable
+    Cancelled,  // the user cancelled before anything was written; the window is ready for another try
+    Failed,     // not completed: undone (unless it ran to its end), the warning, the window closes
+  };
+  // What the extraction left for the end of the install.
+  struct InstallRun {
+    bool extracting = false;  // the extraction has begun
+    bool ranToEnd = false;    // every payload entry was offered to the engine
+    std::string errorText;    // the count of failed entries, for the warning
+  };
   void EnterBusyState();
   void LeaveBusyState();
+  // The checks before the busy state: target, payload list, rights, an interrupted earlier install.
+  bool MayStartInstall(const InstallTarget& target);
+  Step MakeTempArchive(const std::string& tempArchive);
+  Step OpenTempArchive(const std::string& tempArchive, unzip::ListedArchive& payload);
+  Step ArchiveFailed(const std::string& tempArchive, const std::string& why);
+  // Asks until the files the package would replace are free: Go, or Cancelled by the user.
+  Step WaitForFilesInUse(const unzip::ListedArchive& payload, const InstallTarget& target);
+  Step Extract(unzip::ListedArchive& payload, const InstallTarget& target, InstallTransaction& transaction,
+               InstallRun& run);
 
   const ProgramContext& program_;
   bool focusSet_ = false;

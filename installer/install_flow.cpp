@@ -1,5 +1,6 @@
-// BitBtnOKClick, the whole install: check the target, produce the temporary archive, extract the payload,
-// report, stamp the installation log and close. The steps are install_steps.h; this file shows them.
+// BitBtnOKClick, the whole install: check the target, produce the temporary archive, open it, wait for
+// the files in use, extract the payload, report, stamp the installation log and close. Each step says
+// what it has to say and returns a Step; the work is install_steps.h, this file shows it.
 #include <exception>
 #include <functional>
 #include <string>
@@ -37,25 +38,6 @@ class BusyGuard {
   std::function<void()> leave_;
 };
 
-// Asks until the files the package would replace are free: true to go on, false when the user cancels.
-bool WaitForFilesInUse(const std::string& archive, const std::string& payloadList, const InstallTarget& target) {
-  for (;;) {
-    std::string inUse;
-    try {
-      inUse = FilesInUseText(FilesToReplace(archive, payloadList, target));
-    } catch (const std::exception&) {
-      return true;  // a damaged archive is reported by the extraction, as always
-    }
-    if (inUse.empty()) return true;
-    platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
-    const uint16_t answer = platform::LocalMessageDlg(inUse, DialogType::Warning,
-                                                      platform::ButtonBit(platform::mrRetry) | platform::ButtonBit(platform::mrClose),
-                                                      0, platform::mrRetry);
-    if (answer != platform::mrRetry) return false;
-    platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
-  }
-}
-
 }  // namespace
 
 void TForm1::EnterBusyState() {
@@ -75,94 +57,128 @@ void TForm1::LeaveBusyState() {
 }
 
 void TForm1::BitBtnOKClick() {
-  bool failed = false;
-  std::string errorText;
-  const std::string tempFolder = AsFolder(ComboBoxTmp.Text());
-  const std::string tempArchive = tempFolder + pkgstatus::kTempArchiveName;
+  const std::string tempArchive = AsFolder(ComboBoxTmp.Text()) + pkgstatus::kTempArchiveName;
   const InstallTarget target = CheckInstallTarget(ComboBoxUmisteni.Text(), LabelProgram.Caption(), DirFromCommandLine);
-  if (!target.Accepted) {
-    MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);
-    return;
-  }
-  if (const std::string refusal = PayloadListRefusal(PayloadList); !refusal.empty()) {
-    MessageDlg(refusal, DialogType::Error);
-    return;
-  }
-  if (!CheckWriteAccess(target)) return;
-  bool blocked = false;
-  if (const std::string recovered = RecoverBeforeInstall(target, blocked); !recovered.empty())
-    MessageDlg(recovered, blocked ? DialogType::Error : DialogType::Information);
-  if (blocked) return;
+  if (!MayStartInstall(target)) return;
 
   EnterBusyState();
   BusyGuard busy([this] { LeaveBusyState(); });
   InstallTransaction transaction;
-  // Set once every payload entry has been offered to the engine; a failed install that got there was
-  // completed by the user's choice to go on, any other failed install is undone.
-  bool ranToEnd = false;
+  InstallRun run;
+  Step step = Step::Go;
   try {
-    std::string detail;
-    switch (ProduceArchive(program_, PartCount, tempArchive, detail)) {
-      case ArchiveResult::Ready: break;
-      // Ending early: the busy state is left, the window stays open.
-      case ArchiveResult::MissingPart:
-        MessageDlg(texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle + std::to_string(PartCount) +
-                       texts::kMissingPartsEnd,
-                   DialogType::Error);
-        return;
-      case ArchiveResult::JoinFailed: MessageDlg(texts::kJoinFailed + detail, DialogType::Error); return;
-      case ArchiveResult::NoResource: MessageDlg(texts::kNoResource, DialogType::Error); return;
-      // A temporary archive that cannot even be created is reported like one that cannot be written.
-      case ArchiveResult::WriteFailed:
-        platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
-        MessageDlg(texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail, DialogType::Error);
-        failed = true;
-        break;
-    }
-
-    if (!failed && !WaitForFilesInUse(tempArchive, PayloadList, target)) {
-      // Nothing was written: the window stays open for another try.
-      platform::DeleteFileAt(tempArchive);
+    unzip::ListedArchive payload;
+    step = MakeTempArchive(tempArchive);
+    if (step == Step::Go) step = OpenTempArchive(tempArchive, payload);
+    if (step == Step::Go) step = WaitForFilesInUse(payload, target);
+    if (step == Step::Go) step = Extract(payload, target, transaction, run);
+  } catch (const std::exception& e) {
+    // Only what cannot go on arrives here (out of memory, a handler that threw). In the extraction it
+    // fails the install as a damaged archive would; before it, the window stays and says what it was.
+    if (!run.extracting) {
+      UndoInstall(transaction);
+      busy.Leave();
+      MessageDlg(e.what(), DialogType::Error);
       return;
     }
-    if (!failed) StartJournal(transaction, target);
-    if (!failed) {
-      bool stop = false;
-      int32_t errorCount = 0;
-      try {
-        ExtractPayload(engine_, tempArchive, PayloadList, target, stop, errorCount, {}, transaction);
-        ranToEnd = !stop;
-        failed = stop || errorCount > 0;
-        if (errorCount > 0) errorText = texts::kErrorCountBegin + std::to_string(errorCount) + texts::kErrorCountEnd;
-      } catch (const std::exception& e) {
-        platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
-        MessageDlg(texts::kUnzipBegin + tempArchive + texts::kFileEnd + e.what(), DialogType::Error);
-        failed = true;
-      }
-    }
-
-    if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
-  } catch (const std::exception& e) {
-    // Nothing above throws by design; should anything, it is reported here and the window stays open.
-    UndoInstall(transaction);
-    busy.Leave();
-    MessageDlg(e.what(), DialogType::Error);
+    step = ArchiveFailed(tempArchive, e.what());
+  }
+  if (step == Step::Stop) return;
+  if (step == Step::Cancelled) {
+    // Nothing was written: the window stays open for another try, once the programs are closed.
+    platform::DeleteFileAt(tempArchive);
+    GroupBox1.SetEnabled(true);
+    BitBtnOK.SetEnabled(true);
     return;
   }
+
+  if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
+  // A failed install that ran to its end was completed by the user's choice to go on; any other is undone.
+  const bool failed = step == Step::Failed;
   std::string undoNote;
-  if (failed && !ranToEnd)
+  if (failed && !run.ranToEnd)
     undoNote = UndoInstall(transaction);
   else
     transaction.Finish();
   busy.Leave();
-
   if (failed) {
-    MessageDlg(texts::kNotCompleted + errorText + undoNote, DialogType::Warning);
+    MessageDlg(texts::kNotCompleted + run.errorText + undoNote, DialogType::Warning);
   } else {
     if (!WriteInstallStamp(target)) return;
     MessageDlg(texts::kCompleted, DialogType::Information);
   }
   Close();
+}
+
+bool TForm1::MayStartInstall(const InstallTarget& target) {
+  if (!target.Accepted) {
+    MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);
+    return false;
+  }
+  if (const std::string refusal = PayloadListRefusal(PayloadList); !refusal.empty()) {
+    MessageDlg(refusal, DialogType::Error);
+    return false;
+  }
+  if (!CheckWriteAccess(target)) return false;
+  bool blocked = false;
+  if (const std::string recovered = RecoverBeforeInstall(target, blocked); !recovered.empty())
+    MessageDlg(recovered, blocked ? DialogType::Error : DialogType::Information);
+  return !blocked;
+}
+
+TForm1::Step TForm1::MakeTempArchive(const std::string& tempArchive) {
+  std::string detail;
+  switch (ProduceArchive(program_, PartCount, tempArchive, detail)) {
+    case ArchiveResult::Ready: return Step::Go;
+    case ArchiveResult::MissingPart:
+      MessageDlg(texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle + std::to_string(PartCount) +
+                     texts::kMissingPartsEnd,
+                 DialogType::Error);
+      return Step::Stop;
+    case ArchiveResult::JoinFailed: MessageDlg(texts::kJoinFailed + detail, DialogType::Error); return Step::Stop;
+    case ArchiveResult::NoResource: MessageDlg(texts::kNoResource, DialogType::Error); return Step::Stop;
+    case ArchiveResult::WriteFailed:
+      // A temporary archive that cannot even be created is reported like one that cannot be written.
+      platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+      MessageDlg(texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail, DialogType::Error);
+      return Step::Failed;
+  }
+  return Step::Failed;
+}
+
+TForm1::Step TForm1::OpenTempArchive(const std::string& tempArchive, unzip::ListedArchive& payload) {
+  const std::string failure = OpenPayload(tempArchive, PayloadList, payload);
+  return failure.empty() ? Step::Go : ArchiveFailed(tempArchive, failure);
+}
+
+TForm1::Step TForm1::ArchiveFailed(const std::string& tempArchive, const std::string& why) {
+  platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+  MessageDlg(texts::kUnzipBegin + tempArchive + texts::kFileEnd + why, DialogType::Error);
+  return Step::Failed;
+}
+
+TForm1::Step TForm1::WaitForFilesInUse(const unzip::ListedArchive& payload, const InstallTarget& target) {
+  for (;;) {
+    const std::string inUse = FilesInUseText(FilesToReplace(payload, PayloadList, target));
+    if (inUse.empty()) return Step::Go;
+    platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+    const uint16_t answer = platform::LocalMessageDlg(inUse, DialogType::Warning,
+                                                      platform::ButtonBit(platform::mrRetry) | platform::ButtonBit(platform::mrClose),
+                                                      0, platform::mrRetry);
+    if (answer != platform::mrRetry) return Step::Cancelled;
+    platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
+  }
+}
+
+TForm1::Step TForm1::Extract(unzip::ListedArchive& payload, const InstallTarget& target, InstallTransaction& transaction,
+                             InstallRun& run) {
+  StartJournal(transaction, target);
+  run.extracting = true;
+  const PayloadOutcome outcome = ExtractPayload(engine_, payload, PayloadList, target, {}, transaction);
+  run.ranToEnd = !outcome.stopped;
+  if (outcome.errorCount > 0)
+    run.errorText = texts::kErrorCountBegin + std::to_string(outcome.errorCount) + texts::kErrorCountEnd;
+  return outcome.stopped || outcome.errorCount > 0 ? Step::Failed : Step::Go;
 }
 
 bool TForm1::WriteInstallStamp(const InstallTarget& target) {

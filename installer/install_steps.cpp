@@ -1,7 +1,6 @@
 #include "installer/install_steps.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "installer/payload_list.h"
@@ -154,37 +153,36 @@ std::string FilesInUseText(const std::vector<std::string>& files) {
   return text.empty() ? text : texts::kFilesInUseBegin + text + texts::kFilesInUseEnd;
 }
 
-std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
+std::string OpenPayload(const std::string& archive, const std::string& payloadList, unzip::ListedArchive& listed) {
+  // A file that is no ZIP archive fails as one without an end record.
+  const unzip::SearchResult opened = listed.Open(archive);
+  if (opened != unzip::SearchResult::Found) return unzip::ArchiveErrorText(unzip::ErrorNumber(opened));
+  return PayloadListRefusal(payloadList);
+}
+
+std::vector<std::string> FilesToReplace(const unzip::ListedArchive& listed, const std::string& payloadList,
                                         const InstallTarget& target) {
-  unzip::EntryList entries;
-  const unzip::SearchResult listed = unzip::ListArchiveEntries(archive, entries);
-  if (listed != unzip::SearchResult::Found && unzip::IsZipArchive(archive))
-    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(listed)));
   std::vector<std::string> files;
   for (const PayloadPart& part : PayloadParts(payloadList, target))
-    for (const std::string& path : PartTargets(entries, part))
+    for (const std::string& path : PartTargets(listed.Entries(), part))
       if (path.back() != '\\' && platform::FileExists(path) &&
           std::find(files.begin(), files.end(), path) == files.end())
         files.push_back(path);
   return files;
 }
 
-void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
-                    const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
-                    InstallTransaction& transaction) {
-  // One check and one reading of the directory for the whole list. A file that is no ZIP archive fails
-  // as one without an end record.
-  unzip::ListedArchive listed;
-  const unzip::SearchResult opened = listed.Open(archive);
-  if (opened != unzip::SearchResult::Found)
-    throw std::runtime_error(unzip::ArchiveErrorText(unzip::ErrorNumber(opened)));
-  if (const std::string refusal = PayloadListRefusal(payloadList); !refusal.empty()) throw std::runtime_error(refusal);
+PayloadOutcome ExtractPayload(unzip::Extractor& engine, unzip::ListedArchive& listed, const std::string& payloadList,
+                              const InstallTarget& target, const unzip::EntryFailureObserver& onFailure,
+                              InstallTransaction& transaction) {
+  PayloadOutcome outcome;
   for (const PayloadPart& part : PayloadParts(payloadList, target)) {
     // Planned part by part: what a part finds in place depends on the parts before it.
     transaction.Plan(PartTargets(listed.Entries(), part));
-    unzip::ExtractArchive(engine, listed, part.mask, part.destination, stop, errorCount, onFailure, &transaction);
-    if (stop) return;
+    unzip::ExtractArchive(engine, listed, part.mask, part.destination, outcome.stopped, outcome.errorCount, onFailure,
+                          &transaction);
+    if (outcome.stopped) break;
   }
+  return outcome;
 }
 
 std::string UndoInstall(InstallTransaction& transaction) {

@@ -59,19 +59,27 @@ std::string RecoverAtStart(const std::string& programFile, const std::vector<std
 // programs holding them where Windows names them; empty when there are none.
 std::string FilesInUseText(const std::vector<std::string>& files);
 
-// The files in the target that the payload would replace, each once. Throws std::runtime_error with the
-// engine's message for a damaged directory.
-std::vector<std::string> FilesToReplace(const std::string& archive, const std::string& payloadList,
+// Opens the payload's archive for the install: checked and its directory read once, for FilesToReplace
+// and ExtractPayload alike. The failure's message, empty when it is open: the engine's for a file that
+// is no ZIP archive or whose directory is damaged, or PayloadListRefusal's.
+std::string OpenPayload(const std::string& archive, const std::string& payloadList, unzip::ListedArchive& listed);
+
+// The files in the target that the payload would replace, each once, from the listing.
+std::vector<std::string> FilesToReplace(const unzip::ListedArchive& listed, const std::string& payloadList,
                                         const InstallTarget& target);
 
-// Extracts the payload list's entries with the engine (every entry into the target when the list is empty); an Upgrade
-// folder as the target takes every entry itself, whatever its sub-folder. The archive is checked and
-// its directory read once; stop and errorCount as ExtractArchive, which is called once per list entry
-// until stop is set. Throws std::runtime_error with the engine's message for a file that is no ZIP
-// archive or whose directory is damaged, and with PayloadListRefusal's message before anything is written.
-void ExtractPayload(unzip::Extractor& engine, const std::string& archive, const std::string& payloadList,
-                    const InstallTarget& target, bool& stop, int32_t& errorCount, const unzip::EntryFailureObserver& onFailure,
-                    InstallTransaction& transaction);
+// How an extraction ended: the entries that failed, and whether the answer after one (the engine's
+// askToContinue) ended it there.
+struct PayloadOutcome {
+  bool stopped = false;
+  int32_t errorCount = 0;
+};
+// Extracts the payload list's entries with the engine (every entry into the target when the list is
+// empty); an Upgrade folder as the target takes every entry itself, whatever its sub-folder. The list's
+// entries are extracted one after another until one is stopped.
+PayloadOutcome ExtractPayload(unzip::Extractor& engine, unzip::ListedArchive& listed, const std::string& payloadList,
+                              const InstallTarget& target, const unzip::EntryFailureObserver& onFailure,
+                              InstallTransaction& transaction);
 
 // Undoes an incomplete install; the sentence for the final report that says how that went.
 std::string UndoInstall(InstallTransaction& transaction);

@@ -52,7 +52,7 @@ class SilentRun {
     if (std::string refusal = PayloadListRefusal(payloadList); !refusal.empty())
       return {SilentExit::ExtractionFailed, refusal};
 
-    const std::string tempArchive = TempFolderCandidates(program_.ProgramFile()).front() + pkgstatus::kTempArchiveName;
+    const std::string tempArchive = TempArchive();
     int partCount = 0;
     if (!platform::TryParseInt(program_.String(kPartCountText), partCount)) partCount = 0;
     Outcome outcome = ProduceAndExtract(tempArchive, partCount);
@@ -64,6 +64,17 @@ class SilentRun {
     if (!StampInstallation(program_.ProgramFile(), target_, folderFailed, logPath))
       return {SilentExit::LogNotWritten, texts::kCompleted + std::string("\r") + IniWriteErrorText(logPath)};
     return {SilentExit::Installed, texts::kCompleted};
+  }
+
+  // The archive could not be read or the extraction could not go on: the install is undone.
+  Outcome ExtractionFailed(const std::string& tempArchive, const std::string& why) {
+    return {SilentExit::ExtractionFailed, texts::kUnzipBegin + tempArchive + texts::kFileEnd + why + "\r" +
+                                              texts::kNotCompleted + UndoInstall(transaction_)};
+  }
+  bool Extracting() const { return extracting_; }
+  // The temporary archive of the install.
+  std::string TempArchive() const {
+    return TempFolderCandidates(program_.ProgramFile()).front() + pkgstatus::kTempArchiveName;
   }
 
   void WriteReport(const Outcome& outcome) const {
@@ -105,17 +116,13 @@ class SilentRun {
       case ArchiveResult::WriteFailed:
         return {SilentExit::NoArchive, texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail};
     }
-    std::string inUse;
-    try {
-      inUse = FilesInUseText(FilesToReplace(tempArchive, platform::Trim(program_.String(kPayloadListText)), target_));
-    } catch (const std::exception&) {
-      // A damaged archive is reported by the extraction, as always.
-    }
-    if (!inUse.empty()) return {SilentExit::FilesInUse, inUse};
-    InstallTransaction transaction;
-    StartJournal(transaction, target_);
-    bool stop = false;
-    int32_t errorCount = 0;
+    const std::string payloadList = platform::Trim(program_.String(kPayloadListText));
+    unzip::ListedArchive payload;
+    if (const std::string failure = OpenPayload(tempArchive, payloadList, payload); !failure.empty())
+      return ExtractionFailed(tempArchive, failure);
+    if (std::string inUse = FilesInUseText(FilesToReplace(payload, payloadList, target_)); !inUse.empty())
+      return {SilentExit::FilesInUse, inUse};
+    StartJournal(transaction_, target_);
     std::string failure;
     const auto keepFailure = [&failure](const std::string& entryName, unzip::ResultCode code) {
       failure = unzip::EntryFailureText(code, entryName);
@@ -124,24 +131,21 @@ class SilentRun {
     unzip::EngineCallbacks callbacks;
     callbacks.askToContinue = [](const std::string&) { return false; };
     unzip::Extractor engine(callbacks);
-    try {
-      ExtractPayload(engine, tempArchive, platform::Trim(program_.String(kPayloadListText)), target_, stop,
-                     errorCount, keepFailure, transaction);
-      if (errorCount > 0)
-        return {SilentExit::ExtractionFailed, failure + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
-                                                  std::to_string(errorCount) + texts::kErrorCountEnd +
-                                                  UndoInstall(transaction)};
-    } catch (const std::exception& e) {
-      return {SilentExit::ExtractionFailed, texts::kUnzipBegin + tempArchive + texts::kFileEnd + e.what() + "\r" +
-                                                texts::kNotCompleted + UndoInstall(transaction)};
-    }
-    installed_ = transaction.PlacedFiles();
-    transaction.Finish();
+    extracting_ = true;
+    const PayloadOutcome outcome = ExtractPayload(engine, payload, payloadList, target_, keepFailure, transaction_);
+    if (outcome.errorCount > 0)
+      return {SilentExit::ExtractionFailed, failure + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
+                                                std::to_string(outcome.errorCount) + texts::kErrorCountEnd +
+                                                UndoInstall(transaction_)};
+    installed_ = transaction_.PlacedFiles();
+    transaction_.Finish();
     return {};
   }
 
   const ProgramContext& program_;
   const InstallerCommandLine& commandLine_;
+  InstallTransaction transaction_;
+  bool extracting_ = false;  // the extraction has begun
   InstallTarget target_;
   bool writable_ = false;  // the target and the log's folder can take files
   std::string recovered_;  // the message of the recovery of an interrupted earlier install
@@ -158,7 +162,14 @@ SilentExit RunSilentInstall(const ProgramContext& program, const InstallerComman
   try {
     outcome = run.Install();
   } catch (const std::exception& e) {
-    outcome = {SilentExit::ExtractionFailed, texts::kNotCompleted + std::string("\r") + e.what()};
+    // Only what cannot go on arrives here (out of memory): in the extraction it fails the install as a
+    // damaged archive would, before it the install ends with its text.
+    if (run.Extracting()) {
+      outcome = run.ExtractionFailed(run.TempArchive(), e.what());
+      if (platform::FileExists(run.TempArchive())) platform::DeleteFileAt(run.TempArchive());
+    } else {
+      outcome = {SilentExit::ExtractionFailed, texts::kNotCompleted + std::string("\r") + e.what()};
+    }
   }
   run.WriteReport(outcome);
   return outcome.exit;

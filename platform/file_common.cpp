@@ -79,11 +79,8 @@ bool CanWriteInFolder(const std::string& folder, SystemError* error) {
   for (uint32_t attempt = 0;; ++attempt) {
     const std::string probe = existing + TemporaryFileName("~zw");
     File file;
-    if (file.Open(probe, File::Mode::CreateNew)) {
-      file.Close();
-      DeleteFileAt(probe);
-      return true;
-    }
+    // Removed by the system as it closes, so that even a process killed meanwhile leaves nothing behind.
+    if (file.Open(probe, File::Mode::CreateVanishing)) return true;
     const uint32_t code = file.LastError().code;
     if ((code != kErrorFileExists && code != kErrorAlreadyExists) || attempt == 100) {
       Report(error, file.LastError());

@@ -44,8 +44,9 @@ struct LocalTime {
 class File {
  public:
   // CreateWrite replaces an existing file; CreateNew fails when the file exists; Append creates a missing
-  // one and writes at its end.
-  enum class Mode { Read, CreateWrite, CreateNew, Append };
+  // one and writes at its end. CreateVanishing makes a new file that the system removes when it is
+  // closed, also when the process is killed (natively a file without a name in the path's folder).
+  enum class Mode { Read, CreateWrite, CreateNew, Append, CreateVanishing };
 
   File() = default;
   ~File();

@@ -108,6 +108,16 @@ bool Refused(SystemError* error) {
   return true;
 }
 
+// A new file in the folder of `native` that has no name there, so that nothing is left when it is
+// closed; where the file system cannot make one, a named file removed at once.
+int OpenWithoutName(const std::string& native) {
+  int fd = open(ParentOf(native).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) unlink(native.c_str());
+  return fd;
+}
+
 std::string& ProgramPathOverride() {
   static std::string path;
   return path;
@@ -126,9 +136,9 @@ bool File::Open(const std::string& path, Mode mode) {
   }
   int flags = mode == Mode::Read          ? O_RDONLY
               : mode == Mode::CreateWrite ? O_WRONLY | O_CREAT | O_TRUNC
-              : mode == Mode::CreateNew   ? O_WRONLY | O_CREAT | O_EXCL
-                                          : O_WRONLY | O_CREAT | O_APPEND;
-  int fd = open(native.c_str(), flags | O_CLOEXEC, 0666);
+              : mode == Mode::Append      ? O_WRONLY | O_CREAT | O_APPEND
+                                          : O_WRONLY | O_CREAT | O_EXCL;
+  int fd = mode == Mode::CreateVanishing ? OpenWithoutName(native) : open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = ErrorFromErrno(errno, native);
     if (errno == EEXIST) error_.code = kErrorFileExists;  // what a new file's creation gives on Windows

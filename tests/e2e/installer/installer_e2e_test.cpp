@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -639,6 +640,101 @@ TEST_F(InstallerE2e, KilledAtRandomMomentsIsUndoneAtTheNextStart) {
     EXPECT_EQ(differing, std::vector<std::string>{}) << "code " << code;
   }
   EXPECT_GE(undone, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// A program file of the suite held open by another program (this test, as the running suite would):
+// the installer finds it before writing anything, through the sharing violation a rename meets, and
+// names the holder where the system's Restart Manager tells it (Wine's does not: it names no program).
+class FilesInUseE2e : public InstallerE2e {
+ protected:
+  void SetUp() override {
+    InstallerE2e::SetUp();
+    client_ = suite_ + "Prg\\ZorvoWebUpdate.exe";
+    WriteFile(client_, "old client");
+    Hold();
+  }
+  void TearDown() override {
+    Release();
+    InstallerE2e::TearDown();
+  }
+  void Hold() {
+    held_ = CreateFileW(W(client_).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                        nullptr);
+    ASSERT_NE(held_, INVALID_HANDLE_VALUE);
+  }
+  void Release() {
+    if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+    held_ = INVALID_HANDLE_VALUE;
+  }
+  // The file's line of a message: the path, and the programs holding it when the system names them,
+  // which can only be this test.
+  void ExpectFileNamed(const std::string& text) {
+    const size_t line = text.find("nelze nahradit:\r" + client_);
+    ASSERT_NE(line, std::string::npos) << text;
+    const size_t rest = line + std::string("nelze nahradit:\r").size() + client_.size();
+    const std::string holders = text.substr(rest, text.find('\r', rest) - rest);
+    if (!holders.empty()) {
+      EXPECT_TRUE(Contains(holders, "(" + std::to_string(GetCurrentProcessId()) + ")")) << holders;
+    }
+    std::cout << "holders named: \"" << holders << "\"\n";
+  }
+
+  std::string client_;
+  HANDLE held_ = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(FilesInUseE2e, SilentEndsWithSixAndChangesNothing) {
+  const auto before = Listing(suite_ + "Prg\\");
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 6u);
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+  EXPECT_FALSE(Exists(suite_ + "Upgrade\\ZorvoInstall.jnl"));
+  const std::string report = ReportText(suite_ + "Upgrade\\UpgKelmUpdt2201Report.txt");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 6\r\nTyto soubory programu Kelm jsou otevřené jiným programem")) << report;
+  std::string lines;  // as the window's message has them
+  for (char c : report)
+    if (c != '\n') lines += c;
+  ExpectFileNamed(lines);
+}
+
+TEST_F(FilesInUseE2e, RetryInstallsOnceReleasedAndCancelChangesNothing) {
+  const auto before = Listing(suite_ + "Prg\\");
+  ASSERT_TRUE(process_.Start(exe_, "\"/DIR=" + suite_ + "Prg\""));
+  HWND form = WaitForForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(guidriver::Click(Button(form, "&Instalovat")));
+  guidriver::MessageBoxInfo question = NextBox();
+  EXPECT_EQ(question.buttons, (std::vector<std::string>{"Opakovat", "Zrušit"}));
+  ExpectFileNamed(question.text);
+  Shot(question.hwnd, "installer_files_in_use");
+  // "Zrušit": nothing written, the window waits for another try.
+  ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Zrušit"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+  HWND install = Button(form, "&Instalovat");
+  for (DWORD waited = 0; !IsWindowEnabled(install) && waited < kStepMs; waited += 100) Sleep(100);
+  ASSERT_TRUE(IsWindowEnabled(install));
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+  EXPECT_FALSE(Exists(suite_ + "Upgrade\\ZorvoInstall.jnl"));
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
+  // Tried again: still held, asked again; "Opakovat" once the file is free installs.
+  ASSERT_TRUE(guidriver::Click(install));
+  question = NextBox();
+  ExpectFileNamed(question.text);
+  ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Opakovat"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+  question = NextBox();
+  ExpectFileNamed(question.text);
+  Release();
+  ASSERT_TRUE(guidriver::AnswerMessageBox(question.hwnd, "Opakovat"));
+  ASSERT_TRUE(guidriver::WaitForWindowGone(question.hwnd, kStepMs));
+  guidriver::MessageBoxInfo done = NextBox();
+  EXPECT_EQ(done.text, "Instalace byla ukončena.");
+  ASSERT_TRUE(guidriver::AnswerMessageBox(done.hwnd, "OK"));
+  ASSERT_TRUE(process_.Wait(kStepMs));
+  EXPECT_EQ(ReadFile(client_).substr(0, 2), "MZ");
 }
 
 }  // namespace

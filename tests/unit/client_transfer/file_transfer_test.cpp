@@ -34,6 +34,20 @@ std::string Ok(const std::string& body, const std::string& headers = std::string
   return Head(200, "OK", headers + "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
 }
 
+// A port that was just free: nobody listens there.
+int ClosedPort() {
+  ScriptServer gone([](ScriptConnection&) {});
+  return gone.Port();
+}
+
+// How often tinyproxy passed on a GET of the URL.
+size_t ProxiedCount(const test::LoopbackServers& servers, const std::string& url) {
+  const std::string log = test::ReadNativeFile(servers.Get("proxy_log"));
+  size_t count = 0;
+  for (size_t at = log.find("GET " + url); at != std::string::npos; at = log.find("GET " + url, at + 1)) ++count;
+  return count;
+}
+
 // Records what the unit reports, in order.
 class Recorder : public TransferProgress {
  public:
@@ -419,12 +433,7 @@ TEST_F(FileTransferTest, RetryAfterAsADateIsHonoured) {
 
 TEST_F(FileTransferTest, MirrorsAreTriedInOrderWhenOneIsUnreachable) {
   ScriptServer mirror([](ScriptConnection& c) { c.Send(Ok("[UPGRADE]\r\n")); });
-  // A port that was just free: nobody listens there.
-  int closedPort = 0;
-  {
-    ScriptServer gone([](ScriptConnection&) {});
-    closedPort = gone.Port();
-  }
+  const int closedPort = ClosedPort();
   transfer_.route.rootUrl = "http://127.0.0.1:" + std::to_string(closedPort) + "/ " + RootOf(mirror).substr(0, RootOf(mirror).size() - 1);
   std::string text;
   const FetchOutcome index = transfer_.FetchIndex("upg.ini", text);
@@ -445,20 +454,10 @@ TEST_F(FileTransferTest, SystemProxyListFallsBackToTheNextReachable) {
   test::LoopbackServers servers;
   std::string whyNot;
   ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
-  int closedPort = 0;
-  {
-    ScriptServer gone([](ScriptConnection&) {});
-    closedPort = gone.Port();
-  }
-  const std::string closed = "127.0.0.1:" + std::to_string(closedPort);
+  const std::string closed = "127.0.0.1:" + std::to_string(ClosedPort());
   const std::string proxy = "127.0.0.1:" + servers.Get("proxy_port");
   const std::string index = servers.WebUrl() + "UpgKelmUpdt.ini";
-  auto proxied = [&] {
-    const std::string log = test::ReadNativeFile(servers.Get("proxy_log"));
-    size_t count = 0;
-    for (size_t at = log.find("GET " + index); at != std::string::npos; at = log.find("GET " + index, at + 1)) ++count;
-    return count;
-  };
+  auto proxied = [&] { return ProxiedCount(servers, index); };
   transfer_.route.rootUrl = servers.WebUrl();
   transfer_.route.moduleCode = "Cli";
   transfer_.route.useSystemProxy = true;
@@ -518,19 +517,10 @@ TEST_F(FileTransferTest, UsersAutomaticConfigurationPerAddress) {
   test::LoopbackServers servers;
   std::string whyNot;
   ASSERT_TRUE(servers.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
-  int closedPort = 0;
-  {
-    ScriptServer gone([](ScriptConnection&) {});
-    closedPort = gone.Port();
-  }
+  const int closedPort = ClosedPort();
   const std::string proxy = "127.0.0.1:" + servers.Get("proxy_port");
   const std::string script = servers.WebUrl() + "proxy.pac";
-  auto proxied = [&](const std::string& url) {
-    const std::string log = test::ReadNativeFile(servers.Get("proxy_log"));
-    size_t count = 0;
-    for (size_t at = log.find("GET " + url); at != std::string::npos; at = log.find("GET " + url, at + 1)) ++count;
-    return count;
-  };
+  auto proxied = [&](const std::string& url) { return ProxiedCount(servers, url); };
   transfer_.route.rootUrl = servers.WebUrl();
   transfer_.route.useSystemProxy = true;
   const struct {

@@ -406,13 +406,16 @@ TEST_F(TransferTest, MachinePolicyWinsOverTheSettingsFileAndShows) {
   ASSERT_TRUE(ini.WriteString("Proxy", "Port", "8080"));
   ASSERT_TRUE(ini.WriteString("WebUpdate", "RootUrl", "http://jinde.cz/"));
   ASSERT_TRUE(ini.WriteString("WebUpdate", "PublicKey", ""));
+  ASSERT_TRUE(ini.WriteString("WebUpdate", "Publisher", "Kdokoli"));
   ASSERT_TRUE(ini.Flush());
   SetMachinePolicy({{"RootUrl", "http://aktualizace.firma.cz/kelm"}, {"PublicKey", "S0xJQw=="},
+                    {"Publisher", " Zorvo s.r.o. "},
                     {"ProxyServer", "proxy.firma.cz"}, {"ProxyPort", "3128"}, {"ProxyUser", "FIRMA\\jan"},
                     {"UseSystem", "1"}});
   form_->Show();
   EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
   EXPECT_EQ(form_->PublicKey, "S0xJQw==");
+  EXPECT_EQ(form_->Publisher, "Zorvo s.r.o.");
   EXPECT_EQ(form_->edProxyServer.Text(), "proxy.firma.cz");
   EXPECT_EQ(form_->edProxyPort.Text(), "3128");
   EXPECT_FALSE(form_->edProxyServer.Enabled());

@@ -2,6 +2,8 @@
 // parts, the payload list, failed entries, the final messages and the installation log.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "installer/split_join.h"
 #include "installer_fixture.h"
 #include "platform/files.h"
@@ -154,6 +156,25 @@ TEST_F(InstallFlowTest, DecliningAfterAFailedEntryStopsAndCountsIt) {
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
   EXPECT_TRUE(form->Closed());
   EXPECT_EQ(Stamp("UpgKelmUpdt2201"), "") << "no stamp after a failed install";
+}
+
+// A message handler that throws while the engine pumps: what cannot go on fails the install as a
+// damaged archive would, and the folder is put back.
+TEST_F(InstallFlowTest, HandlerThrowingDuringExtractionFailsTheInstallAndPutsTheFolderBack) {
+  MakeFile(suite_ + "Prg\\one.exe", "old one");
+  program_.archive = zipwriter::BuildZip({FileEntry("one.exe", "new one"), FileEntry("two.exe", "new two")});
+  program_.strings[installer::kPayloadListText] = "";
+  const auto before = Tree();
+  // The pump of the busy state is the first; the engine's begin with the second.
+  platform::headless::PostActionAtPump(3, [] { throw std::runtime_error("handler failed"); });
+  auto form = Install(suite_ + "Prg\\");
+  EXPECT_EQ(DialogTexts(), (std::vector<std::string>{
+                               "message|Chyba|Chyba \"rozzipování\" souboru \"" + packageFolder_ +
+                                   "ZorvoKelmSetup.dat\" !\rhandler failed",
+                               "message|Upozornění|Instalace nebyla dokončena !\rSložka programu byla vrácena do původního "
+                               "stavu."}));
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(Tree(), before);
 }
 
 TEST_F(InstallFlowTest, GoingOnAfterAFailedEntryStillWarns) {

@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "installer/silent_install.h"
 #include "installer_fixture.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "upgrade_layout/install_journal.h"
 #include "upgrade_layout/install_recovery.h"
 
@@ -65,8 +67,6 @@ class InstallJournalTest : public SuiteTest {
     std::map<std::string, std::string> snapshot;
     const fs::path root = Native(prg_);
     for (const auto& item : fs::recursive_directory_iterator(root)) {
-      // The write check's probe comes before the journal: a kill right after making it leaves it.
-      if (item.path().filename().string().rfind("~zw", 0) == 0) continue;
       const auto status = item.symlink_status();
       // Content by its hash, so that a difference prints short.
       std::string value =
@@ -87,116 +87,136 @@ class InstallJournalTest : public SuiteTest {
 };
 
 #ifndef _WIN32
-// Counts the changes; the one numbered cutAt ends the process (dieAtCut) or is refused.
+// Counts the changes; the one numbered cutAt ends the process.
 int changes = 0, cutAt = 0;
-bool dieAtCut = false;
 bool CountingHook() {
-  if (++changes != cutAt) return true;
-  if (dieAtCut) _exit(3);
-  return false;
+  if (++changes == cutAt) _exit(3);
+  return true;
 }
 
-TEST_F(InstallJournalTest, CutAtEveryChangeIsRecoveredToTheFolderBeforeOrAfter) {
-  const auto before = Snapshot();
-  // A copy that keeps times and attributes, put back before every cut.
-  const std::string c = (Folder().Path() / "c").string(), saved = (Folder().Path() / "saved").string();
-  ASSERT_EQ(std::system(("cp -a '" + c + "' '" + saved + "'").c_str()), 0);
-  auto restoreAll = [&] { ASSERT_EQ(std::system(("rm -rf '" + c + "' && cp -a '" + saved + "' '" + c + "'").c_str()), 0); };
-  restoreAll();
-  ASSERT_EQ(Snapshot(), before);
-
-  // The whole install, counted.
-  changes = 0;
-  cutAt = 0;
-  platform::SetFileChangeHook(CountingHook);
-  ASSERT_EQ(InstallSilently(), installer::SilentExit::Installed);
-  platform::SetFileChangeHook(nullptr);
-  const int total = changes;
-  const auto after = Snapshot();
-  ASSERT_NE(after, before);
-  EXPECT_FALSE(platform::FileExists(JournalFolder() + pkgstatus::kInstallJournalName));
-
-  int rolledBack = 0, completed = 0;
-  for (int n = 1; n <= total; ++n) {
-    {
-      SCOPED_TRACE("process killed at change " + std::to_string(n));
-      restoreAll();
-      const pid_t child = fork();
-      if (child == 0) {
-        changes = 0;
-        cutAt = n;
-        dieAtCut = true;
-        platform::SetFileChangeHook(CountingHook);
-        InstallSilently();
-        _exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status));
-      // The next start; then a second one, which must find nothing left to do.
-      const pkgstatus::Recovery recovery = pkgstatus::RecoverInstall(JournalFolder());
-      ASSERT_NE(recovery.result, RecoveryResult::Refused);
-      ASSERT_NE(recovery.result, RecoveryResult::Incomplete) << recovery.unrestored;
-      EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
-      EXPECT_FALSE(platform::FileExists(JournalFolder() + pkgstatus::kInstallJournalName));
-      const auto now = Snapshot();
-      if (now == before) {
-        ++rolledBack;
-      } else {
-        EXPECT_EQ(now, after);
-        ++completed;
-      }
-    }
-  }
-  // Most cuts fall before the commit; the last few after it.
-  EXPECT_GT(rolledBack, total / 2);
-  EXPECT_GT(completed, 0);
-}
-
-TEST_F(InstallJournalTest, RecoveryCutShortIsFinishedByTheNextStart) {
-  const auto before = Snapshot();
-  // An install killed halfway through, with files replaced and folders made.
-  const std::string c = (Folder().Path() / "c").string(), saved = (Folder().Path() / "saved").string();
-  ASSERT_EQ(std::system(("cp -a '" + c + "' '" + saved + "'").c_str()), 0);
-  changes = 0;
-  cutAt = 0;
-  platform::SetFileChangeHook(CountingHook);
-  ASSERT_EQ(InstallSilently(), installer::SilentExit::Installed);
-  platform::SetFileChangeHook(nullptr);
-  const int total = changes;
-  ASSERT_EQ(std::system(("rm -rf '" + c + "' && cp -a '" + saved + "' '" + c + "'").c_str()), 0);
-  ASSERT_GT(total, 10);
+// Runs work in a child process that ends just before its change number cutAt (0: never); true when the
+// work ran to its end.
+bool RunCutAt(int cutAtChange, const std::function<void()>& work) {
   const pid_t child = fork();
   if (child == 0) {
     changes = 0;
-    cutAt = total / 2;
-    dieAtCut = true;
+    cutAt = cutAtChange;
     platform::SetFileChangeHook(CountingHook);
-    InstallSilently();
+    work();
     _exit(0);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_NE(Snapshot(), before);
-  // Each recovery killed one change further, until one runs to its end.
-  for (int n = 1;; ++n) {
-    const pid_t recovering = fork();
-    if (recovering == 0) {
-      changes = 0;
-      cutAt = n;
-      dieAtCut = true;
-      platform::SetFileChangeHook(CountingHook);
-      pkgstatus::RecoverInstall(JournalFolder());
-      _exit(0);
-    }
-    waitpid(recovering, &status, 0);
-    if (WEXITSTATUS(status) == 0) break;
-    ASSERT_LT(n, 1000);
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class InstallCutTest : public InstallJournalTest {
+ protected:
+  void SetUp() override {
+    InstallJournalTest::SetUp();
+    before_ = Snapshot();
+    // A copy that keeps times and attributes, put back before every cut.
+    drive_ = (Folder().Path() / "c").string();
+    saved_ = (Folder().Path() / "saved").string();
+    ASSERT_EQ(std::system(("cp -a '" + drive_ + "' '" + saved_ + "'").c_str()), 0);
+    // The whole install, counted; then the folder as before it.
+    changes = 0;
+    cutAt = 0;
+    platform::SetFileChangeHook(CountingHook);
+    ASSERT_EQ(InstallSilently(), installer::SilentExit::Installed);
+    platform::SetFileChangeHook(nullptr);
+    total_ = changes;
+    after_ = Snapshot();
+    ASSERT_NE(after_, before_);
+    EXPECT_FALSE(platform::FileExists(JournalFolder() + pkgstatus::kInstallJournalName));
+    RestoreDrive();
+    ASSERT_EQ(Snapshot(), before_);
   }
+  void RestoreDrive() {
+    ASSERT_EQ(std::system(("rm -rf '" + drive_ + "' && cp -a '" + saved_ + "' '" + drive_ + "'").c_str()), 0);
+  }
+
+  std::map<std::string, std::string> before_, after_;
+  std::string drive_, saved_;
+  int total_ = 0;
+};
+
+TEST_F(InstallCutTest, CutAtEveryChangeIsRecoveredToTheFolderBeforeOrAfter) {
+  int rolledBack = 0, completed = 0;
+  for (int n = 1; n <= total_; ++n) {
+    SCOPED_TRACE("process killed at change " + std::to_string(n));
+    RestoreDrive();
+    RunCutAt(n, [&] { InstallSilently(); });
+    // The next start; then a second one, which must find nothing left to do.
+    const pkgstatus::Recovery recovery = pkgstatus::RecoverInstall(JournalFolder());
+    ASSERT_NE(recovery.result, RecoveryResult::Refused);
+    ASSERT_NE(recovery.result, RecoveryResult::Incomplete) << recovery.unrestored;
+    EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
+    EXPECT_FALSE(platform::FileExists(JournalFolder() + pkgstatus::kInstallJournalName));
+    const auto now = Snapshot();
+    if (now == before_) {
+      ++rolledBack;
+    } else {
+      EXPECT_EQ(now, after_);
+      ++completed;
+    }
+  }
+  // Most cuts fall before the commit; the last few after it.
+  EXPECT_GT(rolledBack, total_ / 2);
+  EXPECT_GT(completed, 0);
+}
+
+TEST_F(InstallCutTest, RecoveryCutShortIsFinishedByTheNextStart) {
+  // An install killed halfway through, with files replaced and folders made.
+  ASSERT_GT(total_, 10);
+  EXPECT_FALSE(RunCutAt(total_ / 2, [&] { InstallSilently(); }));
+  ASSERT_NE(Snapshot(), before_);
+  // Each recovery killed one change further, until one runs to its end.
+  for (int n = 1; !RunCutAt(n, [&] { pkgstatus::RecoverInstall(JournalFolder()); }); ++n) ASSERT_LT(n, 1000);
   EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
-  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Snapshot(), before_);
 }
 #endif
+
+bool firstChangeSeen = false;
+
+// The write check is the install's first change: a folder that refuses it is named in Czech before a
+// journal, a temporary archive or anything else exists, and the probe itself leaves nothing behind.
+TEST_F(InstallJournalTest, UnwritableFolderIsRefusedBeforeTheJournalExists) {
+  // The suite but the report, which the test reads on its own.
+  std::string report;
+  auto withoutReport = [&] {
+    auto tree = Tree();
+    for (auto item = tree.begin(); item != tree.end();) {
+      if (item->first.find("Report.txt") == std::string::npos) {
+        ++item;
+        continue;
+      }
+      report = platform::AnsiToUtf8(item->second);
+      item = tree.erase(item);
+    }
+    return tree;
+  };
+  const auto before = withoutReport();
+  firstChangeSeen = false;
+  platform::SetFileChangeHook([] { return std::exchange(firstChangeSeen, true); });
+  EXPECT_EQ(InstallSilently(), installer::SilentExit::TargetRefused);
+  platform::SetFileChangeHook(nullptr);
+  EXPECT_EQ(withoutReport(), before);
+  EXPECT_NE(report.find("Návratový kód: 1\r\nDo adresáře \"" + prg_ + "\" nelze zapisovat  !"), std::string::npos) << report;
+
+  // The probe is gone once closed, and with the process that made it (natively: one that dies holding it).
+  platform::SystemError error;
+  EXPECT_TRUE(platform::CanWriteInFolder(prg_, &error)) << error.text;
+#ifndef _WIN32
+  EXPECT_TRUE(RunCutAt(0, [&] {
+    platform::File probe;
+    if (!probe.Open(prg_ + "~zwPROBE.tmp", platform::File::Mode::CreateVanishing)) _exit(1);
+  }));
+#endif
+  EXPECT_EQ(withoutReport(), before);
+}
 
 TEST_F(InstallJournalTest, JournalsThatMustNotBeFollowedAreReportedAndLeftAlone) {
   const std::string journal = JournalFolder() + pkgstatus::kInstallJournalName;
