@@ -1,6 +1,5 @@
 #include "client/main_form.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "client/file_transfer.h"
 #include "client/missing_rights.h"
 #include "client/settings_keys.h"
+#include "client/settings_window.h"
 #include "client/start_params.h"
 #include "client/texts.h"
 #include "client/transfer_status.h"
@@ -246,62 +246,10 @@ void TMainForm::ConnectTransfer() {
 }
 
 bool TMainForm::SaveLoadParams(char mode) {
-  const std::string path = ProgramDir + settings_keys::kSettingsFile;
-  auto fail = [](const std::string& errorText) {
-    platform::MessageDlg(std::string(texts::kSettingsError) + "\r" + errorText, platform::DialogType::Error);
-    return false;
-  };
-  if (mode == 'L') {
-    const std::string readError = SettingsReadError(path);
-    SettingsRead = readError.empty();
-    if (!SettingsRead) return fail(readError);
-    if (platform::FileExists(path)) {
-      ProxyFileValues proxy;
-      ReadSettingsFile(path, Settings, proxy);
-      edProxyServer.SetText(proxy.server);
-      edProxyPort.SetText(proxy.port);
-      if (!proxy.passwordRead) fail(std::string(texts::kProxyPasswordUnreadable) + proxy.passwordError);
-    }
-    ProxyPolicyValues policyProxy;
-    std::string policyError;
-    SettingsRead = ApplyMachinePolicy(Settings, policyProxy, policyError);
-    UseSettings();
-    if (!SettingsRead) {
-      // The policy may hold the server and key that the file must not decide: nothing is fetched.
-      platform::MessageDlg(std::string(texts::kSettingsError) + "\r" + texts::kPolicyUnreadable + policyError,
-                           platform::DialogType::Error);
-      return false;
-    }
-    ShowPolicy(policyProxy);
-  } else if (mode == 'S') {
-    // The edits show what policy set: the file keeps its own values.
-    if (ProxySetByPolicy) return true;
-    std::string error;
-    if (!SaveProxyEdits(path, platform::Trim(edProxyServer.Text()), platform::Trim(edProxyPort.Text()), error))
-      return fail(error);
-  }
+  SettingsWindow settings(*this);
+  if (mode == 'L') return settings.Load();
+  if (mode == 'S') return settings.Save();
   return true;
-}
-
-void TMainForm::UseSettings() {
-  HTTP.settings.password = Settings.password;
-  HTTP.settings.proxyUserName = Settings.proxyUserName;
-  HTTP.settings.proxyPassword = Settings.proxyPassword;
-  const long long rate = std::clamp(Settings.maxKBps, 0, 1000 * 1000) * 1024LL;
-  HTTP.settings.maxBytesPerSecond = rate;
-  // A package may take as long as the limit makes it: its time counts from half the throttled rate.
-  const long long unthrottled = TransferLimits().packageMinBytesPerSecond;
-  Transfers->limits.packageMinBytesPerSecond = rate > 0 ? std::min<long long>(unthrottled, rate / 2) : unthrottled;
-}
-
-void TMainForm::ShowPolicy(const ProxyPolicyValues& proxy) {
-  if (proxy.serverSet) edProxyServer.SetText(proxy.server);
-  if (proxy.portSet) edProxyPort.SetText(proxy.port);
-  ProxySetByPolicy = proxy.serverSet || proxy.portSet;
-  edProxyServer.SetEnabled(!ProxySetByPolicy);
-  edProxyPort.SetEnabled(!ProxySetByPolicy);
-  GroupBox1.SetCaption(std::string(texts::kGroupProxy) + (ProxySetByPolicy ? texts::kSetByPolicy : ""));
-  btnVyhledat.SetEnabled(!Settings.searchDisabled);
 }
 
 bool TMainForm::FetchFile(const std::string& fileName, const std::string& folder, const ExpectedFile* expected) {

@@ -92,7 +92,8 @@ class TMainForm : public platform::ui::Window {
   void AppMessageHook(const platform::Message& message, bool& handled);
 
   // Settings and transfer.
-  // False when the settings file could not be read or written (the error dialog was shown).
+  // 'L' loads the settings into the window, 'S' saves its proxy edits (settings_window.h); false when
+  // the settings file could not be read or written (the error dialog was shown).
   bool SaveLoadParams(char mode);
   // Fetches the package file fileName from the update server into a file of that name in folder; with
   // expected, the file is kept only when its bytes match it. Shows what went wrong; false then.
@@ -133,10 +134,6 @@ class TMainForm : public platform::ui::Window {
   void ConnectTransfer();
   // The transfer unit, pointed at the server and proxy that the settings and edits name now.
   FileTransfer& RoutedTransfer();
-  // Puts Settings into the HTTP client and the transfer limits.
-  void UseSettings();
-  // Shows what the machine policy set of the proxy edits and the search.
-  void ShowPolicy(const ProxyPolicyValues& proxy);
   // Frees the single-instance name (once), so that a copy started from now on shows its window.
   void ReleaseInstanceGuard();
 
