@@ -2,6 +2,7 @@
 
 #include "client/texts.h"
 #include "platform/dialogs.h"
+#include "platform/elevation_offer.h"
 
 namespace client {
 
@@ -9,15 +10,7 @@ bool ReportMissingRights(const std::string& upgradeDir, const platform::SystemEr
                          const std::function<void()>& releaseGuard, platform::NamedMutex* instanceMutex) {
   const std::string text =
       texts::kNoWriteAccessPrefix + ("\"" + upgradeDir + "\"") + texts::kNoWriteAccessSuffix + "\r" + error.text;
-  if (!platform::CanRestartElevated()) {
-    platform::MessageDlg(text, platform::DialogType::Error);
-    return false;
-  }
-  const uint16_t answer =
-      platform::LocalMessageDlg(text + texts::kRestartElevatedQuestion, platform::DialogType::Warning,
-                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
-                                platform::mrYes);
-  if (answer != platform::mrYes) return false;
+  if (!platform::OfferRestartElevated(text, texts::kRestartElevatedQuestion)) return false;
   releaseGuard();
   platform::SystemError startError;
   if (platform::RestartElevated(&startError)) return true;

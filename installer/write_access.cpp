@@ -5,6 +5,7 @@
 #include "installer/install_steps.h"
 #include "installer/texts.h"
 #include "platform/dialogs.h"
+#include "platform/elevation_offer.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -15,15 +16,7 @@ bool TForm1::CheckWriteAccess(const InstallTarget& target) {
   platform::SystemError error;
   if (!FindUnwritableFolder(program_.ProgramFile(), target, folder, error)) return true;
   const std::string text = texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text;
-  if (!platform::CanRestartElevated()) {
-    platform::MessageDlg(text, platform::DialogType::Error);
-    return false;
-  }
-  const uint16_t answer =
-      platform::LocalMessageDlg(text + texts::kRestartElevatedQuestion, platform::DialogType::Warning,
-                                platform::ButtonBit(platform::mrYes) | platform::ButtonBit(platform::mrNo), 0,
-                                platform::mrYes);
-  if (answer != platform::mrYes) return false;
+  if (!platform::OfferRestartElevated(text, texts::kRestartElevatedQuestion)) return false;
   platform::SystemError startError;
   if (platform::RestartElevated(&startError)) {
     Close();
