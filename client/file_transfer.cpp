@@ -293,4 +293,20 @@ int FileTransfer::PackageSeconds(long long statedSize) const {
   return static_cast<int>(std::min<long long>(limits.packageBaseSeconds + statedSize / rate, 1000L * 1000 * 1000));
 }
 
+std::string FailureMessage(const FetchOutcome& outcome, const std::string& fileName) {
+  const std::string quotedName = "\"" + fileName + "\"";
+  switch (outcome.status) {
+    case FetchStatus::Fetched:
+    case FetchStatus::NoFolder: return std::string();
+    case FetchStatus::UnsafeName:
+    case FetchStatus::NotSaved:
+      return texts::kSaveErrorPrefix + quotedName + texts::kSaveErrorSuffix + "\r" + outcome.errorText;
+    case FetchStatus::TransferFailed:
+      return texts::kFetchErrorPrefix + quotedName + texts::kFetchErrorSuffix + "\r" + outcome.errorText;
+    case FetchStatus::Refused:
+      return texts::kFileCheckPrefix + quotedName + texts::kFileCheckSuffix + "\r" + outcome.errorText;
+  }
+  return std::string();
+}
+
 }  // namespace client

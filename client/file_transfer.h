@@ -63,6 +63,10 @@ struct FetchOutcome {
   bool Ok() const { return status == FetchStatus::Fetched; }
 };
 
+// What the window says when a package file did not arrive: the Czech message for the file, empty when there
+// is nothing to say (fetched, or no folder given).
+std::string FailureMessage(const FetchOutcome& outcome, const std::string& fileName);
+
 class FileTransfer {
  public:
   using Clock = std::chrono::steady_clock;

@@ -1,7 +1,7 @@
 #pragma once
 // The signed server index under a public key, without a window: whether a fetched index file may be
-// used, as a value (format in upgrade_layout/index_checks.h). The window turns a refusal into its Czech
-// text (main_form_signature.cpp).
+// used, as a value (format in upgrade_layout/index_checks.h). The search says a refusal in its Czech
+// text (index_search.cpp).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -104,7 +104,7 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
   const std::string credentialsOrigin = Origin(url);  // the only place the password may go
   std::string challengedAuthority;                    // set once that origin asked for it
   bool triedCredentials = false;
-  ProxyScheme proxyScheme = ProxyScheme::None;
+  AuthScheme proxyScheme = AuthScheme::None;
   int redirects = 0;
   for (;;) {
     Exchange exchange;
@@ -114,16 +114,16 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
       return Failure(HttpErrorKind::ProxyAuthentication,
                      messages::ProxyLogonFailed(ProxyName(), Printable(exchange.proxyLogonError)));
     if (exchange.fromProxy) {
-      if (proxyScheme == ProxyScheme::None) {
-        proxyScheme = ChooseProxyScheme(exchange.proxyChallenges, !settings.proxyUserName.empty());
-        if (proxyScheme != ProxyScheme::None) continue;
+      if (proxyScheme == AuthScheme::None) {
+        proxyScheme = ChooseAuthScheme(exchange.proxyChallenges, !settings.proxyUserName.empty());
+        if (proxyScheme != AuthScheme::None) continue;
       }
       const std::string statusLine = Printable(exchange.statusLine);
-      if (proxyScheme == ProxyScheme::None)
+      if (proxyScheme == AuthScheme::None)
         return Failure(HttpErrorKind::ProxyAuthentication, messages::ProxyWantsCredentials(ProxyName(), statusLine),
                        exchange.statusCode);
       return Failure(HttpErrorKind::ProxyAuthentication,
-                     proxyScheme != ProxyScheme::Basic && settings.proxyUserName.empty()
+                     proxyScheme != AuthScheme::Basic && settings.proxyUserName.empty()
                          ? messages::ProxyRefusedLogon(ProxyName(), SchemeName(proxyScheme), statusLine)
                          : messages::ProxyRefusedCredentials(ProxyName(), statusLine),
                      exchange.statusCode);
@@ -149,7 +149,7 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
     }
     // Some proxies refuse credentials with a 401 of their own: the user must learn that the proxy may be
     // the one that refused.
-    if (exchange.statusCode == 401 && proxyScheme != ProxyScheme::None)
+    if (exchange.statusCode == 401 && proxyScheme != AuthScheme::None)
       return Failure(HttpErrorKind::HttpStatus, messages::RefusedThroughProxy(Printable(exchange.statusLine), ProxyName()),
                      exchange.statusCode);
     HttpResult failure = Failure(HttpErrorKind::HttpStatus, Printable(exchange.statusLine), exchange.statusCode);
@@ -158,7 +158,7 @@ HttpResult HttpClient::Run(Url url, BodySink& sink, const RangeRequest& range) {
   }
 }
 
-HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme,
+HttpResult HttpClient::Request(const Url& url, bool withCredentials, AuthScheme proxyScheme,
                                const RangeRequest& range, BodySink& sink, Exchange& exchange) {
   bool viaProxy = !settings.proxyHost.empty();
   CookieChannel channel = url.secure ? CookieChannel::Secure : CookieChannel::Plain;
@@ -228,7 +228,7 @@ HttpResult HttpClient::Request(const Url& url, bool withCredentials, ProxyScheme
       if (head.statusCode < 200 || head.statusCode >= 300) {
         // The body of a redirect, challenge or error is not needed: the connection is closed unread.
         if (const std::string* location = head.Find("Location")) exchange.location = *location;
-        exchange.basicOffered = OffersBasic(head.FindAll("WWW-Authenticate"));
+        exchange.basicOffered = Offers(head.FindAll("WWW-Authenticate"), AuthScheme::Basic);
         exchange.fromProxy = head.statusCode == 407 && viaProxy && !url.secure;
         exchange.proxyChallenges = head.FindAll("Proxy-Authenticate");
         exchange.retryAfterSeconds = RetryAfterSeconds(head.Find("Retry-After"), head.Find("Date"), platform::UnixTime());

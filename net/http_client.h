@@ -15,7 +15,7 @@
 #include "net/cookie_jar.h"
 #include "net/http_result.h"
 #include "net/http_response_parser.h"
-#include "net/proxy_challenge.h"
+#include "net/auth_challenge.h"
 #include "net/socket.h"
 #include "net/tls.h"
 #include "net/url.h"
@@ -104,7 +104,7 @@ class HttpClient {
   using Clock = std::chrono::steady_clock;
 
   HttpResult Run(Url url, BodySink& sink, const RangeRequest& range);
-  HttpResult Request(const Url& url, bool withCredentials, ProxyScheme proxyScheme, const RangeRequest& range,
+  HttpResult Request(const Url& url, bool withCredentials, AuthScheme proxyScheme, const RangeRequest& range,
                      BodySink& sink, Exchange& exchange);
   HttpResult Connect(Socket& socket, const std::string& host, int port);
   // "host:port" of a CONNECT, an IPv6 address in brackets.
@@ -115,7 +115,7 @@ class HttpClient {
                         Exchange& exchange);
   // The "Proxy-Authorization" line of the request on this connection to the proxy: Basic as it is; for a
   // logon, the handshake's first legs run here, on the same connection, and the line carries the last token.
-  HttpResult AnswerProxy(Connection& connection, const Url& url, ProxyScheme scheme, std::string& authorization,
+  HttpResult AnswerProxy(Connection& connection, const Url& url, AuthScheme scheme, std::string& authorization,
                          Exchange& exchange);
   // The request of one leg of the handshake: a CONNECT for https://, else the GET itself; kept alive.
   std::string LogonLeg(const Url& url, const std::string& authorization) const;

@@ -13,7 +13,7 @@ constexpr int kMaxLogonLegs = 3;
 // Error pages of proxies are a few kilobytes; a body beyond this is not a proxy's answer to a logon leg.
 constexpr unsigned long long kMaxProxyAnswerBody = 256 * 1024;
 
-std::string AuthorizationLine(ProxyScheme scheme, const std::string& credentials) {
+std::string AuthorizationLine(AuthScheme scheme, const std::string& credentials) {
   return std::string("Proxy-Authorization: ") + SchemeName(scheme) + " " + credentials + "\r\n";
 }
 
@@ -21,11 +21,11 @@ std::string AuthorizationLine(ProxyScheme scheme, const std::string& credentials
 
 std::string HttpClient::ProxyName() const { return settings.proxyHost + ":" + std::to_string(settings.proxyPort); }
 
-HttpResult HttpClient::AnswerProxy(Connection& connection, const Url& url, ProxyScheme scheme, std::string& authorization,
+HttpResult HttpClient::AnswerProxy(Connection& connection, const Url& url, AuthScheme scheme, std::string& authorization,
                                    Exchange& exchange) {
   HttpResult result;
-  if (scheme == ProxyScheme::None) return result;
-  if (scheme == ProxyScheme::Basic) {
+  if (scheme == AuthScheme::None) return result;
+  if (scheme == AuthScheme::Basic) {
     authorization =
         AuthorizationLine(scheme, platform::crypto::Base64Encode(settings.proxyUserName + ":" + settings.proxyPassword));
     return result;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "net/http_client.h"
-#include "net/auth_challenge.h"
 #include "net/messages.h"
 #include "platform/text.h"
 

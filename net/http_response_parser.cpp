@@ -143,6 +143,15 @@ ResponseParser::Status ResponseParser::Deliver(BodySink* sink, const char* data,
   return Status::NeedMore;
 }
 
+ResponseParser::Status ResponseParser::DeliverCounted(BodySink* sink, const char*& p, const char* end, Phase next) {
+  const size_t n = static_cast<size_t>(std::min<unsigned long long>(remaining_, static_cast<size_t>(end - p)));
+  if (Status s = Deliver(sink, p, n); s != Status::NeedMore) return s;
+  p += n;
+  remaining_ -= n;
+  if (remaining_ == 0) phase_ = next;
+  return Status::NeedMore;
+}
+
 ResponseParser::Status ResponseParser::Feed(const char* data, size_t size, BodySink* sink, size_t& consumed) {
   const char* p = data;
   const char* end = data + size;
@@ -173,12 +182,7 @@ ResponseParser::Status ResponseParser::Feed(const char* data, size_t size, BodyS
         break;
       }
       case Phase::BodyLength: {
-        size_t n = static_cast<size_t>(std::min<unsigned long long>(remaining_, static_cast<size_t>(end - p)));
-        Status s = Deliver(sink, p, n);
-        if (s != Status::NeedMore) return s;
-        p += n;
-        remaining_ -= n;
-        if (remaining_ == 0) phase_ = Phase::Done;
+        if (Status s = DeliverCounted(sink, p, end, Phase::Done); s != Status::NeedMore) return s;
         break;
       }
       case Phase::BodyUntilClose: {
@@ -205,12 +209,7 @@ ResponseParser::Status ResponseParser::Feed(const char* data, size_t size, BodyS
         break;
       }
       case Phase::ChunkData: {
-        size_t n = static_cast<size_t>(std::min<unsigned long long>(remaining_, static_cast<size_t>(end - p)));
-        Status s = Deliver(sink, p, n);
-        if (s != Status::NeedMore) return s;
-        p += n;
-        remaining_ -= n;
-        if (remaining_ == 0) phase_ = Phase::ChunkDataEnd;
+        if (Status s = DeliverCounted(sink, p, end, Phase::ChunkDataEnd); s != Status::NeedMore) return s;
         break;
       }
       case Phase::ChunkDataEnd: {

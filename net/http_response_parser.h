@@ -54,6 +54,8 @@ class ResponseParser {
   // Collects bytes up to a line feed into line_; false when the line outgrows `limit`.
   bool TakeLine(const char*& p, const char* end, size_t limit, bool& complete);
   Status Deliver(BodySink* sink, const char* data, size_t size);
+  // Delivers what of the counted remaining_ bytes lies before end; when none remain, moves on to next.
+  Status DeliverCounted(BodySink* sink, const char*& p, const char* end, Phase next);
 
   size_t maxHeadBytes_;
   Phase phase_ = Phase::Head;

@@ -103,6 +103,8 @@ void BuildFastDistanceTable(const uint16_t* lengths, unsigned n, const uint16_t*
 
 FastResult InflateFast(FastStream& s, const FastTables& ft) {
   uint64_t bitbuf = s.bitBuf;
+  // Only the low 8 bits of bitcount count: a symbol's whole entry is subtracted, which leaves them
+  // right and saves masking the entry (its bits to drop are at most 28, so 6 bits shift by them).
   unsigned bitcount = s.bitCount;
   // Locals throughout: the window's byte stores could alias anything reached through s.
   const uint8_t* in = s.in;
@@ -118,8 +120,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
   // input margin is reached.
   auto nextPass = [&] {
     if (in > inLimit) return false;
-    bitbuf |= Load64(in) << bitcount;
-    in += (63 - bitcount) >> 3;
+    bitbuf |= Load64(in) << (bitcount & 63);
+    in += 7 - ((bitcount >> 3) & 7);
     bitcount |= 56;
     e = ft.literals[bitbuf & literalMask];
     return true;
@@ -145,8 +147,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
       }
       if (e & kFastLiteral) {
-        bitbuf >>= e & 0xFF;
-        bitcount -= e & 0xFF;
+        bitbuf >>= e & 63;
+        bitcount -= e;
         win[pos++] = static_cast<uint8_t>(e >> 16);
         more = nextPass();
         continue;
@@ -155,8 +157,8 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         if (e & kFastInvalid) {
           result = FastResult::BadData;
         } else {
-          bitbuf >>= e & 0xFF;
-          bitcount -= e & 0xFF;
+          bitbuf >>= e & 63;
+          bitcount -= e;
           result = FastResult::EndOfBlock;
         }
         break;
@@ -164,12 +166,12 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
     }
     // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
     // count, which saves a branch; a pass still takes at most 14 bytes.
-    bitbuf |= Load64(in) << bitcount;
-    in += (63 - bitcount) >> 3;
+    bitbuf |= Load64(in) << (bitcount & 63);
+    in += 7 - ((bitcount >> 3) & 7);
     bitcount |= 56;
     const unsigned length = BaseValue(e, bitbuf);
-    bitbuf >>= e & 0xFF;
-    bitcount -= e & 0xFF;
+    bitbuf >>= e & 63;
+    bitcount -= e;
     e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
     if (e & (kFastSub | kFastInvalid)) {
       if (e & kFastSub) {
@@ -183,21 +185,20 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
       }
     }
     const unsigned dist = BaseValue(e, bitbuf);
-    bitbuf >>= e & 0xFF;
-    bitcount -= e & 0xFF;
+    bitbuf >>= e & 63;
+    bitcount -= e;
 
     // The next pass's first lookup goes ahead of the copy, clear of its branches.
     more = nextPass();
     // The source lies in the linear window behind the output (the history is zeros before the first
-    // output). Chunks may run up to 15 bytes past the match, into bytes not yet written.
+    // output). Chunks may run up to 31 bytes past the match, into bytes not yet written.
     uint8_t* const d = win + pos;
     const uint8_t* const from = d - dist;
     if (dist >= 16) {
-      unsigned k = 0;
-      do {
-        std::memcpy(d + k, from + k, 16);
-        k += 16;
-      } while (k < length);
+      // Two chunks whatever the length (most matches are shorter), then the rest.
+      std::memcpy(d, from, 16);
+      std::memcpy(d + 16, from + 16, 16);
+      for (unsigned k = 32; k < length; k += 16) std::memcpy(d + k, from + k, 16);
     } else if (dist == 1) {
       // A run of one byte: whole words of it, no byte-to-byte dependency.
       const uint64_t run = d[-1] * uint64_t{0x0101010101010101};
@@ -216,7 +217,7 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
   }
   s.in = in;
   s.bitBuf = bitbuf;
-  s.bitCount = bitcount;
+  s.bitCount = bitcount & 0xFF;
   s.pos = pos;
   return result;
 }

@@ -42,8 +42,8 @@ struct FastStream {
 };
 
 // What one pass may write past outLimit: three literals and the longest match, whose copy may run up to
-// 15 bytes further.
-constexpr unsigned kFastOutputRoom = 3 + 258 + 16;
+// 31 bytes further.
+constexpr unsigned kFastOutputRoom = 3 + 258 + 32;
 
 enum class FastResult { Continue, EndOfBlock, BadData };
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   platform::headless::SetCommandLine("ZorvoWebUpdate.exe /AGE=Cli /BLD=1");
   client::TMainForm form(nullptr, 0);
   form.ProgramDir = folder;
-  form.RootUrl = argv[1];
+  form.Settings.rootUrl = argv[1];
   form.ModuleCode = "Cli";
   const long before = PeakKiB();
   const auto started = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 
 #include "net/cookie_jar.h"
 #include "net/http_response_parser.h"
+#include "net/retry_after.h"
 #include "net/url.h"
 
 namespace {
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       net::CookieJar jar;
       for (const std::string& cookie : head.FindAll("Set-Cookie")) jar.Store(cookie, base.host, base.target);
       jar.HeaderFor(base.host, base.target);
+      if (net::RetryAfterSeconds(head.Find("Retry-After"), head.Find("Date"), 0) < -1) abort();
       continue;
     }
     if (status != net::ResponseParser::Status::NeedMore) break;

@@ -278,10 +278,12 @@ class Walker {
     std::string keyOutput;
     if (RunTool(s_.pkgtool, "--make-key " + Quoted(keyFile), s_.work + "make-key.log", keyOutput) != 0)
       throw Failure("pkgtool --make-key failed: " + keyOutput);
-    const size_t at = keyOutput.find("PublicKey=");
+    const std::string keyLine = std::string(client::settings_keys::kPublicKeyKey) + "=";
+    const size_t at = keyOutput.find(keyLine);
     if (at == std::string::npos) throw Failure("pkgtool --make-key printed no public key: " + keyOutput);
-    publicKey_ = keyOutput.substr(at + 10, keyOutput.find_first_of("\r\n", at) - at - 10);
-    Say("   pkgtool --make-key release.key: PublicKey=" + publicKey_);
+    const size_t keyStart = at + keyLine.size();
+    publicKey_ = keyOutput.substr(keyStart, keyOutput.find_first_of("\r\n", keyStart) - keyStart);
+    Say("   pkgtool --make-key release.key: " + keyLine + publicKey_);
     for (const Package& p : packages_) {
       const std::string source = s_.work + p.name + "\\";
       for (const PayloadFile& f : p.files) WriteFileBytes(source + f.source, f.content);
@@ -326,8 +328,11 @@ class Walker {
     // What an administrator writes to point the client at another server, to have it trust only
     // indexes signed with the release key and, with a publisher, only programs signed by it.
     const std::string settings = programFolder + client::settings_keys::kSettingsFile;
-    WriteFileBytes(settings, "[WebUpdate]\r\nRootUrl=" + s_.rootUrl + "\r\nPublicKey=" + publicKey_ + "\r\n" +
-                                 (s_.publisher.empty() ? std::string() : "Publisher=" + s_.publisher + "\r\n"));
+    namespace keys = client::settings_keys;
+    auto line = [](const char* key, const std::string& value) { return std::string(key) + "=" + value + "\r\n"; };
+    WriteFileBytes(settings, "[" + std::string(keys::kWebUpdateSection) + "]\r\n" +
+                                 line(keys::kRootUrlKey, s_.rootUrl) + line(keys::kPublicKeyKey, publicKey_) +
+                                 (s_.publisher.empty() ? std::string() : line(keys::kPublisherKey, s_.publisher)));
     SayTree(s_.suite, s_.suite + ":");
     SayFile(settings, client::settings_keys::kSettingsFile);
   }

@@ -31,13 +31,17 @@ constexpr int kScriptResolveMs = 5000;
 constexpr int kScriptConnectMs = 5000;
 constexpr int kScriptReceiveMs = 10000;
 
+// Set once automatic detection found no script in this run: the search (DHCP, then DNS) may take seconds
+// on a network without one, and every file would pay for it again.
+bool nothingDetected = false;
+
 // What the script (or the detected one) says for the address; false when there is none or it failed.
 bool EvaluateScript(const UserProxyConfig& config, const std::string& url, SystemProxy& proxy) {
   HINTERNET session = WinHttpOpen(L"", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
   if (!session) return false;
   WinHttpSetTimeouts(session, kScriptResolveMs, kScriptConnectMs, kScriptReceiveMs, kScriptReceiveMs);
   WINHTTP_AUTOPROXY_OPTIONS options = {};
-  if (config.fAutoDetect) {
+  if (config.fAutoDetect && !nothingDetected) {
     options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
     options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
   }
@@ -48,7 +52,11 @@ bool EvaluateScript(const UserProxyConfig& config, const std::string& url, Syste
   // A script behind a server that asks for the Windows logon is fetched with it, as the system does.
   options.fAutoLogonIfChallenged = TRUE;
   WINHTTP_PROXY_INFO info = {};
-  const bool evaluated = WinHttpGetProxyForUrl(session, win32::Widen(url).c_str(), &options, &info);
+  bool evaluated = false;
+  if (options.dwFlags != 0) {
+    evaluated = WinHttpGetProxyForUrl(session, win32::Widen(url).c_str(), &options, &info);
+    if (!evaluated && GetLastError() == ERROR_WINHTTP_AUTODETECTION_FAILED) nothingDetected = true;
+  }
   if (evaluated) {
     // No named proxy: the script said DIRECT.
     proxy.proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && info.lpszProxy ? win32::Narrow(info.lpszProxy)

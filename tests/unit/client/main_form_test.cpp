@@ -93,7 +93,7 @@ TEST_F(MainFormTest, CreateReadsCommandLineAndPlacesProgressBar) {
   EXPECT_EQ(form->ProgramDir, programDir_);
   EXPECT_EQ(form->UpgradeDir, programDir_ + "..\\Upgrade\\");
   EXPECT_FALSE(form->StopRequested);
-  EXPECT_EQ(form->CurrentFileName, "");
+  EXPECT_EQ(form->CurrentFileName(), "");
   ASSERT_TRUE(form->ProgressBar);
   EXPECT_EQ(form->ProgressBar->Parent(), &form->StatusBar1);
   const auto& r = form->ProgressBar->Bounds();
@@ -252,7 +252,7 @@ TEST_F(MainFormTest, DestroyFreesOwnedObjectsAndReleasesTheMutex) {
   hl::SetCommandLine("x.exe /AGE=Wage /BLD=1");
   {
     TMainForm form(&mutex, 0xC123);
-    form.TransferLog.push_back("line");
+    form.Log.Add("line");
     form.Show();
     form.Close();
     // Already when the window closes: a copy started while this one winds down shows its own window.
@@ -262,7 +262,7 @@ TEST_F(MainFormTest, DestroyFreesOwnedObjectsAndReleasesTheMutex) {
     next.Close();
     form.Destroy();
     EXPECT_FALSE(form.ProgressBar);
-    EXPECT_TRUE(form.TransferLog.empty());
+    EXPECT_TRUE(form.Log.Lines().empty());
     EXPECT_TRUE(hl::Dialogs().empty());
   }
   EXPECT_FALSE(mutex.Release());  // already released by the window

@@ -5,22 +5,15 @@
 // signature, so a Publisher setting refuses every program.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "client/main_form.h"
-#include "platform/crypto.h"
-#include "platform/headless.h"
-#include "platform/profile.h"
-#include "served_suite.h"
+#include "served_package.h"
 #include "tests/support/trusted_roots.h"
-
-namespace fs = std::filesystem;
 
 namespace client {
 namespace {
 
-namespace hl = platform::headless;
 using Names = std::vector<std::string>;
 
 constexpr char kProgram[] = "UpgKelmmzdy05.exe";
@@ -29,37 +22,18 @@ const std::string kRefused = "Chyba: Soubor \"UpgKelmmzdy05.exe\" neodpovídá s
                              "Soubor nebyl uložen.\r";
 constexpr char kDone[] = "Informace: Stažení souborů bylo dokončeno.";
 
-// The module index of one package with only its program, as the packaging tool writes it.
-std::string Index(const std::string& exe) {
-  return "[UPGRADE]\r\nUpgKelmmzdy05\r\n\r\n[UpgKelmmzdy05]\r\nBuild=1.0.0.5\r\nPocetPriloh=0\r\nSize.exe=" +
-         std::to_string(exe.size()) + "\r\nSHA256.exe=" + platform::crypto::HexLower(platform::crypto::Sha256(exe)) +
-         "\r\n";
-}
-
-class PublisherTest : public ServedSuiteTest {
+class PublisherTest : public ServedPackageTest {
  protected:
-  PublisherTest() : ServedSuiteTest("Publisher") {}
+  PublisherTest() : ServedPackageTest("Publisher") {}
 
   // Serves the program with an index that vouches for its bytes, searches as module Mzdy and downloads
   // it; returns the package folder's files besides the status file.
   std::map<std::string, std::string> Download(const std::string& exe, const std::string& publisher) {
     WriteSettings("Publisher=" + publisher + "\r\n");
-    Serve("upgkelmupdt.ini", "[UPGRADE]\r\n");
-    Serve("upgkelmmzdy.ini", Index(exe));
+    Serve("upgkelmmzdy.ini", PackageIndex(exe));
     Serve(kProgram, exe);
-    StartForm("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=00001.00000.00000.00000");
-    EXPECT_TRUE(hl::Press(form_->btnVyhledat));
-    EXPECT_EQ(form_->chlibxSeznamUpgr.Count(), 1);
-    EXPECT_TRUE(hl::Press(form_->bnDownload));
-    std::map<std::string, std::string> files;
-    const fs::path folder = local_->Path() / "Upgrade" / "UpgKelmmzdy05";
-    for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().filename() != "UpgKelmmzdyStatus.ini")
-        files[entry.path().filename().string()] = test::ReadFileBytes(entry.path());
-    return files;
-  }
-  std::string DownloadFlag() {
-    return platform::IniFile(upgradeDir_ + "UpgKelmmzdy05\\UpgKelmmzdyStatus.ini").ReadString("POPIS", "Download", "");
+    EXPECT_EQ(SearchAndDownload().chlibxSeznamUpgr.Count(), 1);
+    return Kept();
   }
 };
 

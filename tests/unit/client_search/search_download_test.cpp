@@ -296,7 +296,7 @@ TEST_F(SearchDownloadTest, StopDuringAnAttachmentEndsTheRunAndKeepsTheWindow) {
   ASSERT_EQ(form.chlibxSeznamUpgr.Items(), (Names{"UpgKelmmzdy02", "UpgKelmmzdy01"}));
   bool pressed = false;
   EveryPump([&] {
-    if (!pressed && form.CurrentFileName == "UpgKelmmzdy02.001") pressed = hl::Press(form.btnStop);
+    if (!pressed && form.CurrentFileName() == "UpgKelmmzdy02.001") pressed = hl::Press(form.btnStop);
   });
   ASSERT_TRUE(hl::Press(form.bnDownload));
 

@@ -15,7 +15,7 @@
 #endif
 
 #include "client/main_form.h"
-#include "served_suite.h"
+#include "served_package.h"
 #include "tests/support/unreadable_file.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -33,28 +33,11 @@ namespace {
 namespace hl = platform::headless;
 using Names = std::vector<std::string>;
 
-constexpr char kPackage[] = "UpgKelmmzdy05";
 constexpr char kDone[] = "Informace: Stažení souborů bylo dokončeno.";
 
-std::string Hex(const std::string& bytes) { return crypto::HexLower(crypto::Sha256(bytes)); }
-
-// The module index of one package with a program and one part, as the packaging tool writes it.
-std::string HashedIndex(const std::string& exe, const std::string& part) {
-  return "[UPGRADE]\r\nUpgKelmmzdy05\r\n\r\n[UpgKelmmzdy05]\r\nBuild=1.0.0.5\r\nPocetPriloh=1\r\n"
-         "Size.exe=" + std::to_string(exe.size()) + "\r\nSHA256.exe=" + Hex(exe) +
-         "\r\nSize.001=" + std::to_string(part.size()) + "\r\nSHA256.001=" + Hex(part) + "\r\n";
-}
-
-class TrustTest : public ServedSuiteTest {
+class TrustTest : public ServedPackageTest {
  protected:
-  TrustTest() : ServedSuiteTest("Trust") {}
-
-  void SetUp() override {
-    ServedSuiteTest::SetUp();
-    if (HasFatalFailure()) return;
-    packageDir_ = upgradeDir_ + kPackage + "\\";
-    Serve("upgkelmupdt.ini", "[UPGRADE]\r\n");
-  }
+  TrustTest() : ServedPackageTest("Trust") {}
 
   void Settings(const std::string& publicKey) { WriteSettings("PublicKey=" + publicKey + "\r\n"); }
   // The index as the packaging tool signs it: its name, number and expiry, the signature as last line.
@@ -76,34 +59,6 @@ class TrustTest : public ServedSuiteTest {
     EXPECT_TRUE(crypto::GenerateKeyPair(keys, error)) << error;
     return keys;
   }
-
-  // Searches as module Mzdy; when the package is listed, downloads it.
-  TMainForm& SearchAndDownload() {
-    StartForm("ZorvoWebUpdate.exe /AGE=Mzdy /BLD=00001.00000.00000.00000");
-    EXPECT_TRUE(hl::Press(form_->btnVyhledat));
-    if (form_->chlibxSeznamUpgr.Count() > 0) {
-      EXPECT_TRUE(hl::Press(form_->bnDownload));
-    }
-    return *form_;
-  }
-
-  std::string Download() {
-    return platform::IniFile(packageDir_ + "UpgKelmmzdyStatus.ini").ReadString("POPIS", "Download", "<none>");
-  }
-  // The files of the package folder besides its status file, with their content.
-  std::map<std::string, std::string> Kept() {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(PackageFolder())) return files;
-    for (const auto& entry : fs::directory_iterator(PackageFolder())) {
-      const std::string name = entry.path().filename().string();
-      if (name == "UpgKelmmzdyStatus.ini") continue;
-      files[name] = test::ReadFileBytes(entry.path());
-    }
-    return files;
-  }
-  fs::path PackageFolder() const { return local_->Path() / "Upgrade" / kPackage; }
-
-  std::string packageDir_;
 };
 
 const std::string kExe = "MZ program of the package " + std::string(3000, 'x');
@@ -139,18 +94,20 @@ TEST_P(FileChecks, AFileThatDoesNotMatchItsIndexIsNotKept) {
   std::map<std::string, std::string> kept{{"UpgKelmmzdy05.exe", c.servedExe}, {"UpgKelmmzdy05.001", c.servedPart}};
   kept.erase(c.refused);
   EXPECT_EQ(Kept(), kept);
-  EXPECT_EQ(Download(), c.refused.empty() ? "1" : "0");
+  EXPECT_EQ(DownloadFlag(), c.refused.empty() ? "1" : "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Client, FileChecks,
     ::testing::Values(
-        FileCase{"Good", kExe, kPart, HashedIndex(kExe, kPart), "", ""},
-        FileCase{"TamperedExe", Tampered(kExe), kPart, HashedIndex(kExe, kPart), "UpgKelmmzdy05.exe", kHashMismatch},
-        FileCase{"TamperedPart", kExe, Tampered(kPart), HashedIndex(kExe, kPart), "UpgKelmmzdy05.001", kHashMismatch},
-        FileCase{"TruncatedPart", kExe, kPart.substr(0, 4000), HashedIndex(kExe, kPart), "UpgKelmmzdy05.001",
+        FileCase{"Good", kExe, kPart, PackageIndex(kExe, {kPart}), "", ""},
+        FileCase{"TamperedExe", Tampered(kExe), kPart, PackageIndex(kExe, {kPart}), "UpgKelmmzdy05.exe",
+                 kHashMismatch},
+        FileCase{"TamperedPart", kExe, Tampered(kPart), PackageIndex(kExe, {kPart}), "UpgKelmmzdy05.001",
+                 kHashMismatch},
+        FileCase{"TruncatedPart", kExe, kPart.substr(0, 4000), PackageIndex(kExe, {kPart}), "UpgKelmmzdy05.001",
                  "Staženo bajtů: 4000, seznam aktualizací uvádí " + std::to_string(kPart.size()) + "."},
-        FileCase{"WrongSizeInIndex", kExe, kPart, HashedIndex(kExe + "!", kPart), "UpgKelmmzdy05.exe",
+        FileCase{"WrongSizeInIndex", kExe, kPart, PackageIndex(kExe + "!", {kPart}), "UpgKelmmzdy05.exe",
                  "Staženo bajtů: " + std::to_string(kExe.size()) + ", seznam aktualizací uvádí " +
                      std::to_string(kExe.size() + 1) + "."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -163,21 +120,21 @@ TEST_F(TrustTest, IndexWithoutHashesKeepsWhatArrives) {
   SearchAndDownload();
   EXPECT_EQ(Texts(), Names{kDone});
   EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{"UpgKelmmzdy05.exe", kExe}, {"UpgKelmmzdy05.001", "anything"}}));
-  EXPECT_EQ(Download(), "1");
+  EXPECT_EQ(DownloadFlag(), "1");
 }
 
 TEST_F(TrustTest, SignedIndexIsListedAndItsFilesChecked) {
   const crypto::KeyPair keys = NewKeys();
   Settings(crypto::Base64Encode(keys.publicKey));
   ServeSigned("upgkelmupdt.ini", "[UPGRADE]\r\n", keys);
-  ServeSigned("upgkelmmzdy.ini", HashedIndex(kExe, kPart), keys);
+  ServeSigned("upgkelmmzdy.ini", PackageIndex(kExe, {kPart}), keys);
   Serve("UpgKelmmzdy05.exe", kExe);
   Serve("UpgKelmmzdy05.001", Tampered(kPart));
   TMainForm& form = SearchAndDownload();
   EXPECT_EQ(form.chlibxSeznamUpgr.Items(), Names{kPackage});
   EXPECT_EQ(Texts(), (Names{"Chyba: Soubor \"UpgKelmmzdy05.001\"" + kNotKept + kHashMismatch, kDone}));
   EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{"UpgKelmmzdy05.exe", kExe}}));
-  EXPECT_EQ(Download(), "0");
+  EXPECT_EQ(DownloadFlag(), "0");
 }
 
 TEST_F(TrustTest, UnderASignedIndexAFileWithoutHashIsNotFetched) {
@@ -192,14 +149,14 @@ TEST_F(TrustTest, UnderASignedIndexAFileWithoutHashIsNotFetched) {
                             "Soubor nebyl stažen.",
                             kDone}));
   EXPECT_EQ(Kept(), (std::map<std::string, std::string>{}));
-  EXPECT_EQ(Download(), "0");
+  EXPECT_EQ(DownloadFlag(), "0");
 }
 
 // Each broken signature refuses the module's index: nothing of it is listed, so the search ends with
 // the information that there are no updates.
 TEST_F(TrustTest, AnIndexWhoseSignatureDoesNotVerifyIsRefused) {
   const crypto::KeyPair keys = NewKeys(), other = NewKeys();
-  const std::string index = HashedIndex(kExe, kPart);
+  const std::string index = PackageIndex(kExe, {kPart});
   const std::string invalid = "Chyba: Podpis seznamu aktualizací \"upgkelmmzdy.ini\" není platný  !\rSeznam byl odmítnut.";
   struct Case {
     const char* name;
@@ -255,7 +212,7 @@ TEST_F(TrustTest, AnIndexWhoseSignatureDoesNotVerifyIsRefused) {
 // The attacks on a signed index that its signature alone does not stop: another validly signed index
 // served in its place, an older one replayed, one past its expiry, a package of another index mixed in.
 // Each refusal names the index and the reason; nothing of the refused index is listed.
-const std::string kModuleIndex = HashedIndex(kExe, kPart);
+const std::string kModuleIndex = PackageIndex(kExe, {kPart});
 const std::string kRefused = "Chyba: Seznam aktualizací \"";
 
 TEST_F(TrustTest, TheModulesIndexServedAsTheClientsIsRefused) {
@@ -396,7 +353,7 @@ TEST_F(TrustTest, SettingsThatCannotBeReadFetchNothing) {
 // A write that fails part way (the disk full) or a rename that fails leaves the old file of that name as
 // it was and no temporary file.
 TEST_F(TrustTest, AFailedWriteOrRenameLeavesTheOldFileAndNothingPartial) {
-  Serve("upgkelmmzdy.ini", HashedIndex(kExe, kPart));
+  Serve("upgkelmmzdy.ini", PackageIndex(kExe, {kPart}));
   Serve("UpgKelmmzdy05.exe", kExe);
   Serve("UpgKelmmzdy05.001", kPart);
   platform::ForceFolders(packageDir_);
@@ -421,7 +378,7 @@ TEST_F(TrustTest, AFailedWriteOrRenameLeavesTheOldFileAndNothingPartial) {
   EXPECT_EQ(texts[2], kDone);
   fs::remove(PackageFolder() / "UpgKelmmzdy05.exe");
   EXPECT_EQ(Kept(), (std::map<std::string, std::string>{{"UpgKelmmzdy05.001", "old part"}}));
-  EXPECT_EQ(Download(), "0");
+  EXPECT_EQ(DownloadFlag(), "0");
 }
 #endif
 

@@ -134,7 +134,7 @@ class TransferTest : public ::testing::Test {
     return content;
   }
 
-  void UseServer(const ScriptServer& server) { form_->RootUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/"; }
+  void UseServer(const ScriptServer& server) { form_->Settings.rootUrl = "http://127.0.0.1:" + std::to_string(server.Port()) + "/"; }
 
   std::vector<std::string> DialogTexts() const {
     std::vector<std::string> texts;
@@ -161,7 +161,7 @@ TEST_F(TransferTest, IndexGoesIntoTheStreamUnderTheModulesFolder) {
     std::string stream;
     EXPECT_TRUE(form_->FetchIndex("F.ini", stream));
     EXPECT_EQ(stream, c.body);
-    EXPECT_EQ(form_->CurrentFileName, "");
+    EXPECT_EQ(form_->CurrentFileName(), "");
   }
   EXPECT_TRUE(hl::Dialogs().empty());
   std::string request = server.Requests().at(0);
@@ -233,7 +233,7 @@ TEST_F(TransferTest, PackageIsWrittenWholeAndOnlyAfterAGoodTransfer) {
   ASSERT_EQ(hl::Dialogs().size(), 1u);
   EXPECT_EQ(hl::Dialogs()[0].type, platform::DialogType::Error);
   EXPECT_EQ(hl::Dialogs()[0].text.rfind(kFetchError + "\"Pkg.001\"  !\r", 0), 0u) << hl::Dialogs()[0].text;
-  EXPECT_EQ(form_->CurrentFileName, "");
+  EXPECT_EQ(form_->CurrentFileName(), "");
 }
 
 TEST_F(TransferTest, SaveFailureNamesTheFile) {
@@ -395,7 +395,7 @@ TEST_F(TransferTest, SettingsAreLoadedAtShow) {
   form_->Show();
   EXPECT_EQ(form_->edProxyServer.Text(), "proxy.firma.cz");
   EXPECT_EQ(form_->edProxyPort.Text(), "3128");
-  EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
+  EXPECT_EQ(form_->Settings.rootUrl, "http://aktualizace.firma.cz/kelm/");
   EXPECT_EQ(form_->HTTP.settings.password, "heslo");
   EXPECT_TRUE(hl::Dialogs().empty());
 }
@@ -413,16 +413,16 @@ TEST_F(TransferTest, MachinePolicyWinsOverTheSettingsFileAndShows) {
                     {"ProxyServer", "proxy.firma.cz"}, {"ProxyPort", "3128"}, {"ProxyUser", "FIRMA\\jan"},
                     {"UseSystem", "1"}});
   form_->Show();
-  EXPECT_EQ(form_->RootUrl, "http://aktualizace.firma.cz/kelm/");
-  EXPECT_EQ(form_->PublicKey, "S0xJQw==");
-  EXPECT_EQ(form_->Publisher, "Zorvo s.r.o.");
+  EXPECT_EQ(form_->Settings.rootUrl, "http://aktualizace.firma.cz/kelm/");
+  EXPECT_EQ(form_->Settings.publicKey, "S0xJQw==");
+  EXPECT_EQ(form_->Settings.publisher, "Zorvo s.r.o.");
   EXPECT_EQ(form_->edProxyServer.Text(), "proxy.firma.cz");
   EXPECT_EQ(form_->edProxyPort.Text(), "3128");
   EXPECT_FALSE(form_->edProxyServer.Enabled());
   EXPECT_FALSE(form_->edProxyPort.Enabled());
   EXPECT_EQ(form_->GroupBox1.Caption(), "Nastavení proxy :  (nastaveno zásadou správce)");
   EXPECT_EQ(form_->HTTP.settings.proxyUserName, "FIRMA\\jan");
-  EXPECT_TRUE(form_->UseSystemProxy);
+  EXPECT_TRUE(form_->Settings.useSystemProxy);
   EXPECT_TRUE(form_->btnVyhledat.Enabled());
   // Saving keeps the file's own proxy: the user's file is not overwritten with the policy.
   EXPECT_TRUE(form_->SaveLoadParams('S'));
@@ -449,7 +449,7 @@ TEST_F(TransferTest, MissingSettingsFileLeavesEditsAndDefaults) {
   form_->edProxyServer.SetText("typed");
   form_->SaveLoadParams('L');
   EXPECT_EQ(form_->edProxyServer.Text(), "typed");
-  EXPECT_EQ(form_->RootUrl, "http://update.zorvo.cz/");
+  EXPECT_EQ(form_->Settings.rootUrl, "http://update.zorvo.cz/");
   EXPECT_EQ(form_->HTTP.settings.password, "z");
   EXPECT_TRUE(hl::Dialogs().empty());
 }
@@ -534,7 +534,7 @@ TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
   const std::string logPath = setDir_ + "ZorvoWebUpdate.log";
   ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
   EXPECT_FALSE(platform::FileExists(logPath));
-  EXPECT_TRUE(form_->TransferLog.empty());
+  EXPECT_TRUE(form_->Log.Lines().empty());
 
   form_->CheckBoxLog.SetChecked(true);
   ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
@@ -554,8 +554,8 @@ TEST_F(TransferTest, TransferLogOnlyWhenTicked) {
                                       std::string("Work end"), "GET " + url + "Chybi.exe HTTP/1.1",
                                       std::string("Failed: HTTP/1.1 404 Not Found")})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected << "\n" << log;
-  EXPECT_EQ(form_->TransferLog.size(), texts.size());
-  EXPECT_FALSE(form_->TransferLog.empty());
+  EXPECT_EQ(form_->Log.Lines().size(), texts.size());
+  EXPECT_FALSE(form_->Log.Lines().empty());
   // Ticking it off stops the log.
   form_->CheckBoxLog.SetChecked(false);
   ASSERT_TRUE(form_->FetchFile("Pkg.exe", packageDir_));
@@ -775,7 +775,7 @@ class TransferRealServers : public TransferTest {
     TransferTest::SetUp();
     std::string whyNot;
     ASSERT_TRUE(servers_.Load(ZORVO_SERVERS_INFO, whyNot)) << whyNot;
-    form_->RootUrl = servers_.WebUrl();
+    form_->Settings.rootUrl = servers_.WebUrl();
   }
   test::LoopbackServers servers_;
 };
@@ -829,7 +829,7 @@ TEST_F(TransferRealServers, MissingFileNamesThePackageButNotTheIndex) {
 // on the server, nginx answers the If-Range with the whole new file.
 TEST_F(TransferRealServers, StoppedPackageResumesOrStartsOverWhenChanged) {
   form_->ModuleCode = "Cli";
-  form_->RootUrl = servers_.WebUrl() + "slow/scratch/";
+  form_->Settings.rootUrl = servers_.WebUrl() + "slow/scratch/";
   const std::string name = "Resume" + std::to_string(platform::TickCount()) + ".exe";
   const std::string served = servers_.Get("www") + "/scratch/" + name;
   std::string first(1500000, '\0'), second(1600000, 'n');
@@ -991,14 +991,14 @@ class TransferHttps : public TransferTest {
 };
 
 TEST_F(TransferHttps, PackageOverHttpsAndRefusedCertificates) {
-  form_->RootUrl = RootOf("good");
+  form_->Settings.rootUrl = RootOf("good");
   ASSERT_TRUE(form_->FetchFile("Mzdy0101.exe", packageDir_));
   EXPECT_TRUE(Read(packageDir_ + "Mzdy0101.exe") == servers_.Served("Mzdy0101.exe"));
   EXPECT_TRUE(hl::Dialogs().empty());
 
-  form_->RootUrl = RootOf("expired");
+  form_->Settings.rootUrl = RootOf("expired");
   EXPECT_FALSE(form_->FetchFile("UpgKelmUpdt.ini", packageDir_));
-  form_->RootUrl = RootOf("wrongname");
+  form_->Settings.rootUrl = RootOf("wrongname");
   std::string index = "keep";
   EXPECT_FALSE(form_->FetchIndex("UpgKelmUpdt.ini", index));
   std::vector<std::string> texts = DialogTexts();

@@ -6,13 +6,13 @@
 
 #include "net/http_client.h"
 #include "net/messages.h"
-#include "net/proxy_challenge.h"
+#include "net/auth_challenge.h"
 #include "platform/crypto.h"
 #include "tests/support/script_server.h"
 
 using net::HttpClient;
 using net::HttpErrorKind;
-using net::ProxyScheme;
+using net::AuthScheme;
 using test::HeaderOf;
 using test::RequestLine;
 using test::ScriptConnection;
@@ -89,22 +89,42 @@ TEST(ProxyLogon, SchemeChosenFromTheChallenges) {
   const struct {
     std::vector<std::string> challenges;
     bool haveUser;
-    ProxyScheme chosen;
+    AuthScheme chosen;
     std::string ntlmToken;
   } cases[] = {
-      {{"Basic realm=\"x\"", "NTLM"}, false, ProxyScheme::Ntlm, ""},
-      {{"Basic realm=\"x\"", "NTLM"}, true, ProxyScheme::Ntlm, ""},
-      {{"NTLM", "Negotiate"}, false, ProxyScheme::Negotiate, ""},
-      {{"negotiate, ntlm TlRMTVNT"}, false, ProxyScheme::Negotiate, "TlRMTVNT"},
-      {{"Basic realm=\"NTLM, Negotiate\""}, true, ProxyScheme::Basic, ""},
-      {{"Basic realm=\"x\""}, false, ProxyScheme::None, ""},
-      {{"NTLMv2", "Digest realm=\"x\""}, true, ProxyScheme::None, ""},
-      {{"NTLM TlRMTVNTUAACAAAA=="}, false, ProxyScheme::Ntlm, "TlRMTVNTUAACAAAA=="},
+      {{"Basic realm=\"x\"", "NTLM"}, false, AuthScheme::Ntlm, ""},
+      {{"Basic realm=\"x\"", "NTLM"}, true, AuthScheme::Ntlm, ""},
+      {{"NTLM", "Negotiate"}, false, AuthScheme::Negotiate, ""},
+      {{"negotiate, ntlm TlRMTVNT"}, false, AuthScheme::Negotiate, "TlRMTVNT"},
+      {{"Basic realm=\"NTLM, Negotiate\""}, true, AuthScheme::Basic, ""},
+      {{"Basic realm=\"x\""}, false, AuthScheme::None, ""},
+      {{"NTLMv2", "Digest realm=\"x\""}, true, AuthScheme::None, ""},
+      {{"NTLM TlRMTVNTUAACAAAA=="}, false, AuthScheme::Ntlm, "TlRMTVNTUAACAAAA=="},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.challenges[0]);
-    EXPECT_EQ(net::ChooseProxyScheme(c.challenges, c.haveUser), c.chosen);
-    EXPECT_EQ(net::ChallengeToken(c.challenges, ProxyScheme::Ntlm), c.ntlmToken);
+    EXPECT_EQ(net::ChooseAuthScheme(c.challenges, c.haveUser), c.chosen);
+    EXPECT_EQ(net::ChallengeToken(c.challenges, AuthScheme::Ntlm), c.ntlmToken);
+  }
+}
+
+// A server's 401 is read by the same parser: Basic counts only as a scheme, never inside a quoted realm.
+TEST(ProxyLogon, BasicOfferedByAServersChallenges) {
+  const struct {
+    std::vector<std::string> challenges;
+    bool basic;
+  } cases[] = {
+      {{"Basic realm=\"x\""}, true},
+      {{"basic"}, true},
+      {{"Negotiate, Basic realm=\"Zorvo\""}, true},
+      {{"Digest realm=\"x\"", "Basic\trealm=\"y\""}, true},
+      {{"Digest realm=\"a basic b\""}, false},
+      {{"Basicx realm=\"x\"", "NTLM"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.challenges.empty() ? std::string("(none)") : c.challenges[0]);
+    EXPECT_EQ(net::Offers(c.challenges, AuthScheme::Basic), c.basic);
   }
 }
 
