@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "client/settings_keys.h"
 #include "upgrade_layout/index_checks.h"
 #include "upgrade_layout/pkgstatus.h"
 #include "installer/configuration.h"
@@ -239,8 +240,10 @@ int Run(const std::vector<std::string>& args) {
     if (options.size() != 1) throw Failure{"--make-key goes alone"};
     std::string publicKey, error;
     if (!pkgtool::MakeKeyFile(options["make-key"], publicKey, error)) throw Failure{error};
+    namespace keys = client::settings_keys;
     Print(stdout, "wrote the private key " + options["make-key"] + "; keep it secret, outside the update root.\n"
-                  "The clients' setting, [WebUpdate] in ZorvoWebUpdate.ini:\nPublicKey=" + publicKey + "\n");
+                  "The clients' setting, [" + keys::kWebUpdateSection + "] in ZorvoWebUpdate.ini:\n" +
+                  keys::kPublicKeyKey + "=" + publicKey + "\n");
     return 0;
   }
   if (options.count("re-sign")) return ReSign(options);
