@@ -2,12 +2,14 @@
 
 #include "installer/candidates.h"
 #include "installer/command_line.h"
-#include "installer/engine_wiring.h"
+#include "installer/install_target.h"
+#include "installer/split_mode.h"
 #include "installer/texts.h"
-#include "platform/files.h"
 #include "platform/process.h"
+#include "platform/pump.h"
 #include "platform/query_dialogs.h"
 #include "platform/text.h"
+#include "upgrade_layout/suite_names.h"
 
 namespace installer {
 
@@ -38,7 +40,12 @@ TForm1::TForm1(const ProgramContext& program)
       BitBtnOK(this, "BitBtnOK", texts::kInstall, kInstallGlyph, kButtonFont),
       BitBtnEsc(this, "BitBtnEsc", texts::kBack, kBackGlyph, kButtonFont),
       program_(program),
-      engine_(EngineCallbacksForWindows()) {
+      install_(program, {[this] { EnterBusyState(); }, [this] { LeaveBusyState(); },
+                         [this] {
+                           GroupBox1.SetEnabled(true);
+                           BitBtnOK.SetEnabled(true);
+                         },
+                         [this] { Close(); }}) {
   SetDialogFrame(true);
   SetClientSize(536, 236);
   SetCentered(true);
@@ -110,7 +117,15 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormShow() {
-  if (SplitMode) SplitArchive();
+  if (!SplitMode) return;
+  SplitArchive(program_.ProgramFile());
+  Close();
+}
+
+void TForm1::BitBtnOKClick() {
+  install_.Run({AsFolder(ComboBoxTmp.Text()) + pkgstatus::kTempArchiveName,
+                CheckInstallTarget(ComboBoxUmisteni.Text(), LabelProgram.Caption(), DirFromCommandLine), PartCount,
+                PayloadList});
 }
 
 void TForm1::BitBtnEscClick() { Close(); }
@@ -123,6 +138,22 @@ void TForm1::SpeedButton1Click() {
   if (!platform::SelectDirectory(texts::kBrowseInstruction, start, chosen)) return;
   ComboBoxUmisteni.AddItem(chosen);
   ComboBoxUmisteni.SetText(chosen);
+}
+
+void TForm1::EnterBusyState() {
+  platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
+  GroupBox1.SetEnabled(false);
+  BitBtnOK.SetEnabled(false);
+  BitBtnEsc.SetEnabled(false);
+  LabelProbihaZprac.SetVisible(true);
+  LabelProbihaZprac.Repaint();
+  platform::ProcessMessages();
+}
+
+void TForm1::LeaveBusyState() {
+  platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+  LabelProbihaZprac.SetVisible(false);
+  BitBtnEsc.SetEnabled(true);
 }
 
 }  // namespace installer

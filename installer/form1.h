@@ -1,19 +1,11 @@
 #pragma once
-// TForm1, the installer's only window, written once against the widget kit.
-//
-// Where its members live:
-//   form1.cpp         controls, FormCreate, FormShow, BitBtnEscClick, SpeedButton1Click (start-up)
-//   install_flow.cpp  BitBtnOKClick with its steps, WriteInstallStamp (over the steps of install_steps.h)
-//   write_access.cpp  CheckWriteAccess (rights to the folders the install writes)
-//   split_mode.cpp    SplitArchive (split mode)
+// TForm1, the installer's only window, written once against the widget kit: its controls and handlers,
+// which hand the work to the units beside it, the install (install_flow.h) and split mode (split_mode.h).
 #include <cstdint>
 #include <string>
 
 #include "installer/configuration.h"
-#include "installer/install_target.h"
-#include "installer/install_transaction.h"
-#include "unzip/directory.h"
-#include "unzip/extractor.h"
+#include "installer/install_flow.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/flat_button.h"
 #include "platform/ui/glyph_button.h"
@@ -47,7 +39,6 @@ class TForm1 : public platform::ui::Window {
 
   int32_t PartCount = 0;
   bool SplitMode = false;
-  int32_t PartSize = 0;
   std::string PayloadList;
   bool DirFromCommandLine = false;
 
@@ -57,43 +48,13 @@ class TForm1 : public platform::ui::Window {
   void BitBtnEscClick();
   void SpeedButton1Click();
 
-  void SplitArchive();
-  // False when the installation log could not be written (the error has been shown).
-  bool WriteInstallStamp(const InstallTarget& target);
-  // True when the target and the log's folder can take files; otherwise says which cannot, offers a
-  // start with elevation where that could help (and closes the window once it started) and is false.
-  bool CheckWriteAccess(const InstallTarget& target);
-
  private:
-  // How a step of the install ended; the step has shown what it had to say.
-  enum class Step {
-    Go,         // the next step follows
-    Stop,       // ended before anything was written; the window stays, only "Zpět" usable
-    Cancelled,  // the user cancelled before anything was written; the window is ready for another try
-    Failed,     // not completed: undone (unless it ran to its end), the warning, the window closes
-  };
-  // What the extraction left for the end of the install.
-  struct InstallRun {
-    bool extracting = false;  // the extraction has begun
-    bool ranToEnd = false;    // every payload entry was offered to the engine
-    std::string errorText;    // the count of failed entries, for the warning
-  };
   void EnterBusyState();
   void LeaveBusyState();
-  // The checks before the busy state: target, payload list, rights, an interrupted earlier install.
-  bool MayStartInstall(const InstallTarget& target);
-  Step MakeTempArchive(const std::string& tempArchive);
-  Step OpenTempArchive(const std::string& tempArchive, unzip::ListedArchive& payload);
-  Step ArchiveFailed(const std::string& tempArchive, const std::string& why);
-  // Asks until the files the package would replace are free: Go, or Cancelled by the user.
-  Step WaitForFilesInUse(const unzip::ListedArchive& payload, const InstallTarget& target);
-  Step Extract(unzip::ListedArchive& payload, const InstallTarget& target, InstallTransaction& transaction,
-               InstallRun& run);
 
   const ProgramContext& program_;
   bool focusSet_ = false;
-  // One engine for the window's life: an install started again from a pumped message gets "in use".
-  unzip::Extractor engine_;
+  InstallFlow install_;
 };
 
 }  // namespace installer

@@ -1,21 +1,18 @@
-// BitBtnOKClick, the whole install: check the target, produce the temporary archive, open it, wait for
-// the files in use, extract the payload, report, stamp the installation log and close. Each step says
-// what it has to say and returns a Step; the work is install_steps.h, this file shows it.
+#include "installer/install_flow.h"
+
 #include <exception>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "installer/engine_wiring.h"
 #include "installer/file_errors.h"
-#include "installer/form1.h"
 #include "installer/install_steps.h"
-#include "installer/install_target.h"
-#include "installer/install_transaction.h"
 #include "installer/texts.h"
+#include "installer/write_access.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
-#include "platform/pump.h"
-#include "upgrade_layout/suite_names.h"
+#include "platform/ui/control.h"
 
 namespace installer {
 
@@ -40,38 +37,25 @@ class BusyGuard {
 
 }  // namespace
 
-void TForm1::EnterBusyState() {
-  platform::ui::SetScreenCursor(platform::ui::Cursor::HourGlass);
-  GroupBox1.SetEnabled(false);
-  BitBtnOK.SetEnabled(false);
-  BitBtnEsc.SetEnabled(false);
-  LabelProbihaZprac.SetVisible(true);
-  LabelProbihaZprac.Repaint();
-  platform::ProcessMessages();
-}
+InstallFlow::InstallFlow(const ProgramContext& program, InstallWindow window)
+    : program_(program), window_(std::move(window)), engine_(EngineCallbacksForWindows()) {}
 
-void TForm1::LeaveBusyState() {
-  platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
-  LabelProbihaZprac.SetVisible(false);
-  BitBtnEsc.SetEnabled(true);
-}
+void InstallFlow::Run(const InstallRequest& request) {
+  const std::string& tempArchive = request.tempArchive;
+  const InstallTarget& target = request.target;
+  if (!MayStartInstall(request)) return;
 
-void TForm1::BitBtnOKClick() {
-  const std::string tempArchive = AsFolder(ComboBoxTmp.Text()) + pkgstatus::kTempArchiveName;
-  const InstallTarget target = CheckInstallTarget(ComboBoxUmisteni.Text(), LabelProgram.Caption(), DirFromCommandLine);
-  if (!MayStartInstall(target)) return;
-
-  EnterBusyState();
-  BusyGuard busy([this] { LeaveBusyState(); });
+  window_.EnterBusy();
+  BusyGuard busy(window_.LeaveBusy);
   InstallTransaction transaction;
   InstallRun run;
   Step step = Step::Go;
   try {
     unzip::ListedArchive payload;
-    step = MakeTempArchive(tempArchive);
-    if (step == Step::Go) step = OpenTempArchive(tempArchive, payload);
-    if (step == Step::Go) step = WaitForFilesInUse(payload, target);
-    if (step == Step::Go) step = Extract(payload, target, transaction, run);
+    step = MakeTempArchive(request);
+    if (step == Step::Go) step = OpenTempArchive(request, payload);
+    if (step == Step::Go) step = WaitForFilesInUse(request, payload);
+    if (step == Step::Go) step = Extract(request, payload, transaction, run);
   } catch (const std::exception& e) {
     // Only what cannot go on arrives here (out of memory, a handler that threw). In the extraction it
     // fails the install as a damaged archive would; before it, the window stays and says what it was.
@@ -87,8 +71,7 @@ void TForm1::BitBtnOKClick() {
   if (step == Step::Cancelled) {
     // Nothing was written: the window stays open for another try, once the programs are closed.
     platform::DeleteFileAt(tempArchive);
-    GroupBox1.SetEnabled(true);
-    BitBtnOK.SetEnabled(true);
+    window_.ReadyAgain();
     return;
   }
 
@@ -107,31 +90,37 @@ void TForm1::BitBtnOKClick() {
     if (!WriteInstallStamp(target)) return;
     MessageDlg(texts::kCompleted, DialogType::Information);
   }
-  Close();
+  window_.Close();
 }
 
-bool TForm1::MayStartInstall(const InstallTarget& target) {
+bool InstallFlow::MayStartInstall(const InstallRequest& request) {
+  const InstallTarget& target = request.target;
   if (!target.Accepted) {
     MessageDlg(texts::kWrongTarget + target.Folder, DialogType::Error);
     return false;
   }
-  if (const std::string refusal = PayloadListRefusal(PayloadList); !refusal.empty()) {
+  if (const std::string refusal = PayloadListRefusal(request.payloadList); !refusal.empty()) {
     MessageDlg(refusal, DialogType::Error);
     return false;
   }
-  if (!CheckWriteAccess(target)) return false;
+  switch (CheckWriteAccess(program_.ProgramFile(), target)) {
+    case WriteAccess::Granted: break;
+    case WriteAccess::Refused: return false;
+    case WriteAccess::RestartedElevated: window_.Close(); return false;
+  }
   bool blocked = false;
   if (const std::string recovered = RecoverBeforeInstall(target, blocked); !recovered.empty())
     MessageDlg(recovered, blocked ? DialogType::Error : DialogType::Information);
   return !blocked;
 }
 
-TForm1::Step TForm1::MakeTempArchive(const std::string& tempArchive) {
+InstallFlow::Step InstallFlow::MakeTempArchive(const InstallRequest& request) {
+  const std::string& tempArchive = request.tempArchive;
   std::string detail;
-  switch (ProduceArchive(program_, PartCount, tempArchive, detail)) {
+  switch (ProduceArchive(program_, request.partCount, tempArchive, detail)) {
     case ArchiveResult::Ready: return Step::Go;
     case ArchiveResult::MissingPart:
-      MessageDlg(texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle + std::to_string(PartCount) +
+      MessageDlg(texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle + std::to_string(request.partCount) +
                      texts::kMissingPartsEnd,
                  DialogType::Error);
       return Step::Stop;
@@ -146,20 +135,20 @@ TForm1::Step TForm1::MakeTempArchive(const std::string& tempArchive) {
   return Step::Failed;
 }
 
-TForm1::Step TForm1::OpenTempArchive(const std::string& tempArchive, unzip::ListedArchive& payload) {
-  const std::string failure = OpenPayload(tempArchive, PayloadList, payload);
-  return failure.empty() ? Step::Go : ArchiveFailed(tempArchive, failure);
+InstallFlow::Step InstallFlow::OpenTempArchive(const InstallRequest& request, unzip::ListedArchive& payload) {
+  const std::string failure = OpenPayload(request.tempArchive, request.payloadList, payload);
+  return failure.empty() ? Step::Go : ArchiveFailed(request.tempArchive, failure);
 }
 
-TForm1::Step TForm1::ArchiveFailed(const std::string& tempArchive, const std::string& why) {
+InstallFlow::Step InstallFlow::ArchiveFailed(const std::string& tempArchive, const std::string& why) {
   platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
   MessageDlg(texts::kUnzipBegin + tempArchive + texts::kFileEnd + why, DialogType::Error);
   return Step::Failed;
 }
 
-TForm1::Step TForm1::WaitForFilesInUse(const unzip::ListedArchive& payload, const InstallTarget& target) {
+InstallFlow::Step InstallFlow::WaitForFilesInUse(const InstallRequest& request, const unzip::ListedArchive& payload) {
   for (;;) {
-    const std::string inUse = FilesInUseText(FilesToReplace(payload, PayloadList, target));
+    const std::string inUse = FilesInUseText(FilesToReplace(payload, request.payloadList, request.target));
     if (inUse.empty()) return Step::Go;
     platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
     const uint16_t answer = platform::LocalMessageDlg(inUse, DialogType::Warning,
@@ -170,18 +159,19 @@ TForm1::Step TForm1::WaitForFilesInUse(const unzip::ListedArchive& payload, cons
   }
 }
 
-TForm1::Step TForm1::Extract(unzip::ListedArchive& payload, const InstallTarget& target, InstallTransaction& transaction,
-                             InstallRun& run) {
-  StartJournal(transaction, target);
+InstallFlow::Step InstallFlow::Extract(const InstallRequest& request, unzip::ListedArchive& payload,
+                                       InstallTransaction& transaction, InstallRun& run) {
+  StartJournal(transaction, request.target);
   run.extracting = true;
-  const PayloadOutcome outcome = ExtractPayload(engine_, payload, PayloadList, target, {}, transaction);
+  const PayloadOutcome outcome =
+      ExtractPayload(engine_, payload, request.payloadList, request.target, {}, transaction);
   run.ranToEnd = !outcome.stopped;
   if (outcome.errorCount > 0)
     run.errorText = texts::kErrorCountBegin + std::to_string(outcome.errorCount) + texts::kErrorCountEnd;
   return outcome.stopped || outcome.errorCount > 0 ? Step::Failed : Step::Go;
 }
 
-bool TForm1::WriteInstallStamp(const InstallTarget& target) {
+bool InstallFlow::WriteInstallStamp(const InstallTarget& target) {
   bool folderFailed = false;
   std::string logPath;
   const bool written = StampInstallation(program_.ProgramFile(), target, folderFailed, logPath);

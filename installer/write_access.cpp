@@ -1,7 +1,7 @@
-// CheckWriteAccess: before anything is extracted, the install makes sure that it may write the target
-// folder and the folder of its log. Without elevation a suite under "Program Files" fails every entry,
-// one question each; one message naming the folder says it instead.
-#include "installer/form1.h"
+// Without elevation a suite under "Program Files" fails every entry, one question each; one message
+// naming the folder says it instead.
+#include "installer/write_access.h"
+
 #include "installer/install_steps.h"
 #include "installer/texts.h"
 #include "platform/dialogs.h"
@@ -11,19 +11,17 @@
 
 namespace installer {
 
-bool TForm1::CheckWriteAccess(const InstallTarget& target) {
+WriteAccess CheckWriteAccess(const std::string& programFile, const InstallTarget& target) {
   std::string folder;
   platform::SystemError error;
-  if (!FindUnwritableFolder(program_.ProgramFile(), target, folder, error)) return true;
+  if (!FindUnwritableFolder(programFile, target, folder, error)) return WriteAccess::Granted;
   const std::string text = texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text;
-  if (!platform::OfferRestartElevated(text, texts::kRestartElevatedQuestion)) return false;
+  if (!platform::OfferRestartElevated(text, texts::kRestartElevatedQuestion)) return WriteAccess::Refused;
   platform::SystemError startError;
-  if (platform::RestartElevated(&startError)) {
-    Close();
-  } else if (startError.code != platform::kErrorCancelled) {
+  if (platform::RestartElevated(&startError)) return WriteAccess::RestartedElevated;
+  if (startError.code != platform::kErrorCancelled)
     platform::MessageDlg(texts::kRestartElevatedFailed + startError.text, platform::DialogType::Error);
-  }
-  return false;
+  return WriteAccess::Refused;
 }
 
 }  // namespace installer
