@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -262,11 +263,15 @@ std::atomic<int> scratchCounter{0};
 
 ScratchFolder::ScratchFolder() {
   namespace fs = std::filesystem;
-  std::string base = fs::temp_directory_path().string();
-  std::ostringstream name;
-  name << "zorvo-unzip-" << platform::TickCount() << "-" << std::rand() << "-" << scratchCounter++;
-  fs::path dir = fs::path(base) / name.str();
-  fs::create_directories(dir);
+  // Made afresh, never taken over: the unzip suites run side by side, and a folder another process
+  // also uses fills with its files.
+  static std::random_device entropy;
+  fs::path dir;
+  do {
+    std::ostringstream name;
+    name << "zorvo-unzip-" << platform::TickCount() << "-" << entropy() << "-" << scratchCounter++;
+    dir = fs::temp_directory_path() / name.str();
+  } while (!fs::create_directory(dir));
   native_ = dir.string();
 #ifdef _WIN32
   path_ = native_;
