@@ -2,6 +2,7 @@
 // and matches over a 4096- or 8192-byte dictionary, decoded into the core's 32768-byte window.
 #include "unzip/explode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
+#include "unzip/huffman_bound.h"
 #include "unzip/result_codes.h"
 
 namespace unzip {
@@ -38,10 +40,16 @@ struct ConstantLists {
 };
 const ConstantLists kLists;
 
+// Each tree's block holds the most a complete tree of its symbols can need (an incomplete one is refused).
+// The length tree and a small entry's distance tree take 7 first-level bits, a large entry's 8.
+constexpr size_t kLiteralEntries = MaxTableEntries({kLiteralSymbols, 9, 16, false});
+constexpr size_t kTreeEntries =
+    std::max(MaxTableEntries({kTreeSymbols, 7, 16, false}), MaxTableEntries({kTreeSymbols, 8, 16, false}));
+
 struct Trees {
-  HuffmanTable literals;
-  HuffmanTable lengths;
-  HuffmanTable distances;
+  HuffmanTable<kLiteralEntries> literals;
+  HuffmanTable<kTreeEntries> lengths;
+  HuffmanTable<kTreeEntries> distances;
 };
 
 // The trees' codes are sent complemented: the table is indexed with the inverted stream bits.
@@ -53,19 +61,20 @@ inline const HuffmanEntry* DecodeComplemented(Extractor& x, const HuffmanEntry* 
     x.DumpBits(e->Bits);
     unsigned subBits = e->Op - 16u;
     x.NeedBits(subBits);
-    e = e->Next + (~x.BitBuf() & MaskBits[subBits]);
+    e = table + e->Value + (~x.BitBuf() & MaskBits[subBits]);
   }
   x.DumpBits(e->Bits);
   return e;
 }
 
 // Reads a tree description and builds its table. Returns 0, or 4 for a bad description or tree.
+template <size_t kEntries>
 ResultCode ReadTree(Extractor& x, unsigned n, unsigned s, const uint16_t* bases, unsigned lookupBits,
-                    HuffmanTable& table) {
+                    HuffmanTable<kEntries>& table) {
   uint16_t lengths[kLiteralSymbols];
   if (ReadTreeLengths(x, lengths, static_cast<uint16_t>(n)) != 0) return unzip_ZipFileError;
-  // An incomplete tree cannot be used.
-  TableBuild r = BuildHuffmanTable(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, lookupBits, table);
+  // An incomplete tree cannot be used (one too large for the block is incomplete as well).
+  TableBuild r = table.Build(lengths, n, s, bases, bases ? kLists.extraBits : nullptr, lookupBits);
   return r == TableBuild::Complete ? unzip_Ok : unzip_ZipFileError;
 }
 
@@ -110,7 +119,7 @@ inline const HuffmanEntry* FastDecode(const HuffmanEntry* table, unsigned bits, 
     if (e->Op == kOpInvalid) return nullptr;
     bitbuf >>= e->Bits;
     bitcount -= e->Bits;
-    e = e->Next + (~bitbuf & MaskBits[e->Op - 16u]);
+    e = table + e->Value + (~bitbuf & MaskBits[e->Op - 16u]);
   }
   bitbuf >>= e->Bits;
   bitcount -= e->Bits;

@@ -1,11 +1,12 @@
 #include "unzip/huffman.h"
 
-#include <new>
+#include <algorithm>
 
 namespace unzip {
 namespace {
 
 constexpr unsigned kNoEndOfBlock = kMaxCodeLength;
+constexpr size_t kNoTable = ~size_t{0};
 
 // One table of the chain being laid out: where it starts in the block, its index bits, and the
 // (bit-reversed) code that was current when it was opened.
@@ -15,14 +16,14 @@ struct Level {
   unsigned pattern;
 };
 
-// The layout of a checked set's tables in one block. Walked twice with the same steps: once to size the
+// The layout of a checked set's tables in one block. Walked twice with the same steps: once to measure the
 // block (no entries), once to fill it.
 class TableLayout {
  public:
   TableLayout(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases, const uint16_t* extraBits,
               const CodeLengthCounts& counts, unsigned lookupBits)
       : s_(s), bases_(bases), extraBits_(extraBits), counts_(counts), lookupBits_(lookupBits) {
-    // The free codes of the longest length are laid out as codes too; they decode as invalid.
+    // The free codes of the longest length count as codes too when tables are sized; they decode as invalid.
     slots_[counts.longest] = counts.count[counts.longest] + counts.freeCodes;
     for (unsigned length = 1; length < counts.longest; ++length) slots_[length] = counts.count[length];
     // Symbols in canonical order: by code length, ties by symbol number.
@@ -39,45 +40,57 @@ class TableLayout {
   // Lays the tables out into entries (null: only counts them); returns the number of entries.
   size_t Run(HuffmanEntry* entries) const {
     Level levels[kMaxCodeLength + 1] = {};
+    size_t fillerTables[kMaxCodeLength + 1];
+    std::fill(fillerTables, fillerTables + kMaxCodeLength + 1, kNoTable);
     int depth = -1;         // the table the current code goes into
     unsigned resolved = 0;  // code bits taken by the tables above it
     unsigned code = 0;      // the current code, bit-reversed as it is read
     unsigned nextSymbol = 0;
     size_t used = 0;
     for (unsigned length = counts_.shortest; length <= counts_.longest; ++length) {
-      for (unsigned left = slots_[length]; left > 0; --left) {
-        // Open tables until one reaches this code's length; a new one is linked from its parent.
-        while (length > resolved + (depth >= 0 ? levels[depth].width : 0)) {
-          resolved += depth >= 0 ? levels[depth].width : 0;
-          ++depth;
-          const unsigned width = depth == 0 ? lookupBits_ : SubTableWidth(length, left, resolved);
-          levels[depth] = {used, width, code};
-          if (entries && depth > 0) {
-            const Level& parent = levels[depth - 1];
-            const unsigned slot = (code & ((1u << resolved) - 1)) >> (resolved - parent.width);
-            entries[parent.offset + slot] = {static_cast<uint8_t>(16 + width), static_cast<uint8_t>(parent.width), 0,
-                                             entries + used};
+      for (unsigned left = slots_[length]; left > 0;) {
+        if (nextSymbol >= symbolCount_ && length > resolved + levels[depth].width) {
+          // The free codes fill the rest of the code space, so all those under this slot are free: one
+          // link to the shared table of them stands for their own tables.
+          const Level& table = levels[depth];
+          const unsigned below = resolved + table.width;
+          const size_t filler = FillerTable(below, entries, fillerTables, used);
+          if (entries)
+            entries[table.offset + ((code & ((1u << below) - 1)) >> resolved)] = {
+                static_cast<uint8_t>(16 + SubTableWidth(counts_.longest, 0, below)),
+                static_cast<uint8_t>(table.width), static_cast<uint16_t>(filler)};
+          const unsigned skipped = 1u << (length - below);
+          left -= skipped;
+          nextSymbol += skipped;
+          code = NextCode(code & ((1u << below) - 1), below);
+        } else {
+          // Open tables until one reaches this code's length; a new one is linked from its parent.
+          while (length > resolved + (depth >= 0 ? levels[depth].width : 0)) {
+            resolved += depth >= 0 ? levels[depth].width : 0;
+            ++depth;
+            const unsigned width = depth == 0 ? lookupBits_ : SubTableWidth(length, left, resolved);
+            levels[depth] = {used, width, code};
+            if (entries && depth > 0) {
+              const Level& parent = levels[depth - 1];
+              const unsigned slot = (code & ((1u << resolved) - 1)) >> (resolved - parent.width);
+              entries[parent.offset + slot] = {static_cast<uint8_t>(16 + width), static_cast<uint8_t>(parent.width),
+                                               static_cast<uint16_t>(used)};
+            }
+            used += size_t{1} << width;
           }
-          used += size_t{1} << width;
-        }
 
-        // The code's entry fills every slot of its table whose low bits are the code's remaining bits.
-        const Level& table = levels[depth];
-        if (entries) {
-          const HuffmanEntry entry = Entry(nextSymbol < symbolCount_ ? static_cast<int>(symbols_[nextSymbol]) : -1,
-                                           length - resolved);
-          for (unsigned slot = code >> resolved; slot < (1u << table.width); slot += 1u << (length - resolved))
-            entries[table.offset + slot] = entry;
+          // The code's entry fills every slot of its table whose low bits are the code's remaining bits.
+          const Level& table = levels[depth];
+          if (entries) {
+            const HuffmanEntry entry = Entry(nextSymbol < symbolCount_ ? static_cast<int>(symbols_[nextSymbol]) : -1,
+                                             length - resolved);
+            for (unsigned slot = code >> resolved; slot < (1u << table.width); slot += 1u << (length - resolved))
+              entries[table.offset + slot] = entry;
+          }
+          --left;
+          ++nextSymbol;
+          code = NextCode(code, length);
         }
-        ++nextSymbol;
-
-        // The next code of this length: the bit-reversed code plus one.
-        unsigned bit = 1u << (length - 1);
-        while (code & bit) {
-          code ^= bit;
-          bit >>= 1;
-        }
-        code ^= bit;
 
         // Close the tables the next code does not fall under.
         while ((code & ((1u << resolved) - 1)) != levels[depth].pattern) {
@@ -90,6 +103,34 @@ class TableLayout {
   }
 
  private:
+  // The code after this one of the same length, both bit-reversed: plus one from the first bit read.
+  static unsigned NextCode(unsigned code, unsigned length) {
+    unsigned bit = 1u << (length - 1);
+    while (code & bit) {
+      code ^= bit;
+      bit >>= 1;
+    }
+    return code ^ bit;
+  }
+
+  // The table of the free codes under `resolved` code bits, shared by every slot with only free codes
+  // beneath it, laid out on first use as a free code's own table would be. Returns where it starts.
+  size_t FillerTable(unsigned resolved, HuffmanEntry* entries, size_t* starts, size_t& used) const {
+    if (starts[resolved] != kNoTable) return starts[resolved];
+    const unsigned width = SubTableWidth(counts_.longest, 0, resolved);
+    const size_t start = starts[resolved] = used;
+    used += size_t{1} << width;
+    HuffmanEntry entry{kOpInvalid, static_cast<uint8_t>(width), 0};
+    // Cut short at the end-of-block code's length: the rest lies one table further down.
+    if (resolved + width < counts_.longest) {
+      const size_t next = FillerTable(resolved + width, entries, starts, used);
+      entry = {static_cast<uint8_t>(16 + SubTableWidth(counts_.longest, 0, resolved + width)),
+               static_cast<uint8_t>(width), static_cast<uint16_t>(next)};
+    }
+    if (entries) std::fill(entries + start, entries + start + (size_t{1} << width), entry);
+    return start;
+  }
+
   // A sub-table's index bits, opened for a code of this length with `left` codes of it to go: wide
   // enough that the codes of the next lengths fill it, at most the first level's width or what the
   // longest code still needs, never past the end-of-block code's length.
@@ -111,7 +152,7 @@ class TableLayout {
 
   // The entry of a symbol (-1: a free code) whose code has `bits` bits in its table.
   HuffmanEntry Entry(int symbol, unsigned bits) const {
-    HuffmanEntry entry{kOpInvalid, static_cast<uint8_t>(bits), 0, nullptr};
+    HuffmanEntry entry{kOpInvalid, static_cast<uint8_t>(bits), 0};
     if (symbol < 0) return entry;
     const unsigned v = static_cast<unsigned>(symbol);
     if (v < s_) {
@@ -163,9 +204,9 @@ TableBuild CountCodeLengths(const uint16_t* lengths, unsigned n, CodeLengthCount
 }
 
 TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases,
-                             const uint16_t* extraBits, unsigned lookupBits, HuffmanTable& table) {
-  table.entries_.reset();
-  table.lookupBits_ = 0;
+                             const uint16_t* extraBits, unsigned lookupBits, HuffmanEntry* entries, size_t capacity,
+                             unsigned& rootBits) {
+  rootBits = 0;
 
   // The check of the lengths; nothing to build without a code.
   CodeLengthCounts counts;
@@ -180,13 +221,11 @@ TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, co
   if (lookupBits < counts.shortest) lookupBits = counts.shortest;
   if (lookupBits > counts.longest) lookupBits = counts.longest;
 
-  // Sized by a first walk, filled by a second into one zeroed block.
+  // Measured by a first walk, filled by a second.
   const TableLayout layout(lengths, n, s, bases, extraBits, counts, lookupBits);
-  HuffmanEntry* entries = new (std::nothrow) HuffmanEntry[layout.Run(nullptr)]();
-  if (!entries) return TableBuild::OutOfMemory;
+  if (layout.Run(nullptr) > capacity) return TableBuild::TooLarge;
   layout.Run(entries);
-  table.entries_.reset(entries);
-  table.lookupBits_ = lookupBits;
+  rootBits = lookupBits;
   return result;
 }
 

@@ -1,12 +1,14 @@
 // Method 8 (deflate, RFC 1951): stored, fixed and dynamic blocks, decoded into the core's window used
 // as one linear buffer: 32 KiB of LZ77 history, then the output block. The output leaves in writes of
 // 32 KiB, each made as soon as its last byte is decoded, as from a circular window.
+#include <algorithm>
 #include <cstring>
 
 #include "unzip/decoders.h"
 #include "unzip/extractor.h"
 #include "unzip/fast_paths.h"
 #include "unzip/huffman.h"
+#include "unzip/huffman_bound.h"
 #include "unzip/inflate_fast.h"
 #include "unzip/result_codes.h"
 
@@ -26,18 +28,25 @@ const uint16_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3, 4, 4, 5, 5,
                                      7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
+// Each table's block holds the most that any code it is built for can need.
+constexpr size_t kLiteralEntries = std::max(MaxTableEntries({288, 9, 15, false}),  // dynamic
+                                            MaxTableEntries({288, 7, 9, false}));  // fixed
+constexpr size_t kDistanceEntries = std::max(MaxTableEntries({32, 6, 15, true}),   // dynamic, may be incomplete
+                                             MaxTableEntries({30, 5, 5, true}));   // fixed: 30 of 32 codes
+constexpr size_t kCodeLengthEntries = MaxTableEntries({19, 7, 7, false});
+
 struct TablePair {
-  HuffmanTable literals;
-  HuffmanTable distances;
+  HuffmanTable<kLiteralEntries> literals;
+  HuffmanTable<kDistanceEntries> distances;
 };
 
 // The careful loop's tables of a block. A dynamic block's are built at the loop's first careful step:
 // a block that ends inside the fast loop (every small entry's) never needs them.
 struct CarefulTables {
-  const TablePair* ready = nullptr;  // built (the fixed codes' tables, or `owned` once built)
+  const TablePair* ready = nullptr;  // built (the fixed codes' tables, or `dynamic` once built)
   const uint16_t* lengths = nullptr;  // a dynamic block's literal/length then distance code lengths
   unsigned literalCount = 0, distanceCount = 0;
-  TablePair owned;
+  TablePair* dynamic = nullptr;  // where a dynamic block's are built
 };
 
 // One entry's inflate: the engine, the decoder's kept tables, and the linear window: bytes before
@@ -84,7 +93,7 @@ const HuffmanEntry* DecodeSymbol(Extractor& x, const HuffmanEntry* table, unsign
     x.DumpBits(e->Bits);
     unsigned subBits = e->Op - 16u;
     x.NeedBits(subBits);
-    e = e->Next + (x.BitBuf() & MaskBits[subBits]);
+    e = table + e->Value + (x.BitBuf() & MaskBits[subBits]);
   }
   x.DumpBits(e->Bits);
   return e;
@@ -107,18 +116,17 @@ struct InflateTables {
   TablePair fixedCareful;
   bool fixedBuilt = false;
   FastTables dynamic;
+  TablePair dynamicCareful;
 };
 
-// A dynamic block's careful tables from lengths that were checked already: only running out of memory
-// can fail here.
+// A dynamic block's careful tables from lengths that were checked already.
 ResultCode BuildDynamicTables(CarefulTables& c) {
-  TablePair& t = c.owned;
-  if (BuildHuffmanTable(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, 9, t.literals) !=
-          TableBuild::Complete ||
+  TablePair& t = *c.dynamic;
+  if (t.literals.Build(c.lengths, c.literalCount, 257, kLengthBases, kLengthExtra, 9) != TableBuild::Complete ||
       !t.literals.Root())
     return unzip_ZipFileError;
-  const TableBuild r = BuildHuffmanTable(c.lengths + c.literalCount, c.distanceCount, 0, kDistanceBases,
-                                         kDistanceExtra, 6, t.distances);
+  const TableBuild r =
+      t.distances.Build(c.lengths + c.literalCount, c.distanceCount, 0, kDistanceBases, kDistanceExtra, 6);
   if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
   c.ready = &t;
   return unzip_Ok;
@@ -222,12 +230,11 @@ ResultCode InflateFixed(Inflater& d) {
     for (int i = 256; i < 280; ++i) lengths[i] = 7;
     for (int i = 280; i < 288; ++i) lengths[i] = 8;
     TablePair& t = tables.fixedCareful;
-    TableBuild r = BuildHuffmanTable(lengths, 288, 257, kLengthBases, kLengthExtra, 7, t.literals);
-    // Out of memory has always been reported as a read error.
-    if (r != TableBuild::Complete) return r == TableBuild::OutOfMemory ? unzip_ReadError : unzip_ZipFileError;
+    TableBuild r = t.literals.Build(lengths, 288, 257, kLengthBases, kLengthExtra, 7);
+    if (r != TableBuild::Complete) return unzip_ZipFileError;
     uint16_t distanceLengths[30];
     for (int i = 0; i < 30; ++i) distanceLengths[i] = 5;
-    r = BuildHuffmanTable(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, 5, t.distances);
+    r = t.distances.Build(distanceLengths, 30, 0, kDistanceBases, kDistanceExtra, 5);
     // The fixed distance code is incomplete by design (30 codes of 5 bits).
     if (r != TableBuild::Complete && r != TableBuild::Incomplete) return unzip_ZipFileError;
     BuildFastLiteralTable(lengths, 288, kLengthBases, kLengthExtra, tables.fixed.literals);
@@ -257,8 +264,8 @@ ResultCode InflateDynamic(Inflater& d) {
     lengths[kCodeLengthOrder[j]] = static_cast<uint16_t>(x.BitBuf() & 7);
     x.DumpBits(3);
   }
-  HuffmanTable codeLengthCode;
-  const TableBuild r = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, 7, codeLengthCode);
+  HuffmanTable<kCodeLengthEntries> codeLengthCode;
+  const TableBuild r = codeLengthCode.Build(lengths, 19, 19, nullptr, nullptr, 7);
   // Incomplete, invalid, or no code at all: nothing can be decoded with it.
   if (r != TableBuild::Complete || !codeLengthCode.Root()) return unzip_ZipFileError;
   const unsigned bl = codeLengthCode.LookupBits();
@@ -306,15 +313,16 @@ ResultCode InflateDynamic(Inflater& d) {
     return unzip_ZipFileError;
   // An incomplete distance code is accepted (a block may use a single distance code).
   if (CountCodeLengths(lengths + nl, nd, distanceCounts) == TableBuild::Invalid) return unzip_ZipFileError;
-  FastTables& fast = d.tables.Get<InflateTables>().dynamic;  // the tables of the running block
-  BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, fast.literals);
+  InflateTables& tables = d.tables.Get<InflateTables>();  // the tables of the running block
+  BuildFastLiteralTable(lengths, nl, kLengthBases, kLengthExtra, tables.dynamic.literals);
   // No distance code at all gives a table of invalid codes: only literals may follow.
-  BuildFastDistanceTable(lengths + nl, nd, kDistanceBases, kDistanceExtra, fast.distances);
+  BuildFastDistanceTable(lengths + nl, nd, kDistanceBases, kDistanceExtra, tables.dynamic.distances);
   CarefulTables careful;
+  careful.dynamic = &tables.dynamicCareful;
   careful.lengths = lengths;
   careful.literalCount = nl;
   careful.distanceCount = nd;
-  return InflateCodes(d, careful, fast);
+  return InflateCodes(d, careful, tables.dynamic);
 }
 
 ResultCode InflateBlock(Inflater& d, bool& last) {
