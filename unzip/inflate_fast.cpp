@@ -168,11 +168,12 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
         break;
       }
     }
-    // A length, its bits consumed; after a refill, room for the longest distance (28 bits) and the
-    // next pass's first lookup.
+    // A length, its bits consumed (42 at most so far). The distance's first lookup takes the 14 or more
+    // bits left, clear of the refill that makes room for the longest distance (28 bits) and the next
+    // pass's first lookup.
     const unsigned length = BaseValue(e, saved);
-    refill();
     e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
+    refill();
     if (e & kFastSub) {
       bitbuf >>= kFastDistanceBits;
       bitcount -= kFastDistanceBits;
