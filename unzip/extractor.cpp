@@ -127,7 +127,9 @@ bool Extractor::Enter() {
     inUse_ = false;  // the extraction that set it is gone
   }
   inUse_ = true;
-  std::memset(buffers_->window, 0, kWindowSize + kWindowSlack);
+  if (!historyZero_) std::memset(buffers_->window, 0, kWindowSize);
+  std::memset(buffers_->window + kWindowSize, 0, kWindowSlack);
+  historyZero_ = false;  // until the decoder says otherwise
   window_ = buffers_->window;
   return true;
 }

@@ -75,6 +75,9 @@ class Extractor {
   // kWindowSize + kOutputBlockSize + kWindowSlack bytes, the first kWindowSize + kWindowSlack of them
   // zero-filled at the start of each entry; null between calls.
   uint8_t* Window() const { return window_; }
+  // For a decoder that writes only past the first kWindowSize bytes until it says otherwise: true while
+  // they are still zeros, so that the next entry need not clear them again.
+  void HistoryStillZero(bool zero) { historyZero_ = zero; }
 
   // Input: kInBufSize-byte refills (pumping and reporting progress at each), read bit by bit.
   void FillInputBuffer();
@@ -183,6 +186,7 @@ class Extractor {
   uint16_t flags_ = 0;
   uint32_t crc_ = 0;
   uint8_t* window_ = nullptr;
+  bool historyZero_ = false;  // the window's first kWindowSize bytes are zeros
   ProgressReceiver notifyWindow_;
   int16_t notifyCommand_ = 0;
   int16_t lastPercent_ = 0;

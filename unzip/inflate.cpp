@@ -71,6 +71,7 @@ bool Settle(Inflater& d) {
     d.flushed += kWindowSize;
   }
   if (d.pos >= kSlideAt) {
+    d.x.HistoryStillZero(false);
     const unsigned shift = d.flushed - kWindowSize;
     std::memmove(d.win, d.win + shift, d.pos - shift);
     d.pos -= shift;
@@ -349,6 +350,7 @@ ResultCode InflateBlock(Inflater& d, bool& last) {
 
 ResultCode Inflate(Extractor& x, DecoderStorage& tables) {
   Inflater d{x, tables};
+  x.HistoryStillZero(true);  // output goes behind the history until it first moves to the front
   bool last = false;
   do {
     ResultCode r = InflateBlock(d, last);

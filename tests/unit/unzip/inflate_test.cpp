@@ -265,14 +265,30 @@ TEST(Inflate, MatchesIntoTheOlderPartOfTheWindow) {
 }
 
 TEST(Inflate, DistanceBeforeTheFirstOutputGivesZeros) {
-  BitWriter w;
-  FixedBlockWriter f(w, true);
-  f.Literal('a');
-  f.Match(4, 5);
-  f.End();
-  Outcome o = Inflate(w.Take(), std::string("a\0\0\0\0", 5));
-  EXPECT_EQ(o.code, unzip_Ok);
-  EXPECT_EQ(o.content, std::string("a\0\0\0\0", 5));
+  // Also right after entries that filled the whole history of the same engine: a stored one, and a
+  // deflated one long enough to move its history to the front.
+  std::string filler;
+  for (int i = 0; i < 300000; ++i) filler += static_cast<char>('A' + i * 7 % 26);
+  const auto stored = unzip_test::BuildZip({unzip_test::Stored("s.bin", filler.substr(0, 40000))});
+  const auto deflated = unzip_test::BuildZip({unzip_test::Deflated("d.bin", filler)});
+  for (const unzip_test::ZipLayout* before : {static_cast<const unzip_test::ZipLayout*>(nullptr), &stored, &deflated}) {
+    if (before) {
+      StringSink sink;
+      ASSERT_EQ(unzip_test::Engine().DecodeEntry(reinterpret_cast<const uint8_t*>(before->bytes.data()),
+                                                 before->bytes.size(), 0, sink),
+                unzip_Ok);
+    }
+    BitWriter w;
+    FixedBlockWriter f(w, true);
+    f.Literal('a');
+    f.Match(4, 5);
+    f.Match(258, 32768);
+    f.End();
+    const std::string plain = std::string("a\0\0\0\0", 5) + std::string(258, '\0');
+    Outcome o = Inflate(w.Take(), plain);
+    EXPECT_EQ(o.code, unzip_Ok);
+    EXPECT_TRUE(o.content == plain);
+  }
 }
 
 TEST(Inflate, InvalidCodesInTheData) {
