@@ -1,6 +1,7 @@
 #include "unzip/crc32.h"
 
 #include <cstring>
+#include <vector>
 
 namespace unzip {
 namespace {
@@ -46,16 +47,30 @@ uint32_t Crc32Slicing16(uint32_t crc, const uint8_t* p, size_t n) {
 }  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
-// crc32_clmul.cpp: folding with carry-less multiplication; needs at least 64 bytes.
+// crc32_clmul.cpp: folding with carry-less multiplication, on 128-bit or 256-bit registers; needs at
+// least 64 bytes.
 uint32_t Crc32Clmul(uint32_t crc, const uint8_t* p, size_t n);
+uint32_t Crc32Vpclmul(uint32_t crc, const uint8_t* p, size_t n);
 
 namespace {
+using Folding = uint32_t (*)(uint32_t, const uint8_t*, size_t);
 bool HasClmul() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-  }();
-  return has;
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+}
+bool HasVpclmul() { return HasClmul() && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2"); }
+
+// The fastest folding function this processor runs, or null.
+Folding FoldingForThisCpu() {
+  static const Folding folding = HasVpclmul() ? Crc32Vpclmul : HasClmul() ? Crc32Clmul : nullptr;
+  return folding;
+}
+
+// The whole 16-byte blocks folded (at least 64 bytes), the rest through the table.
+uint32_t FoldThenBytewise(Folding folding, uint32_t crc, const uint8_t* p, size_t n) {
+  if (n < 64) return Crc32Slicing16(crc, p, n);
+  const size_t bulk = n & ~size_t{15};
+  return Crc32Bytewise(folding(crc, p, bulk), p + bulk, n - bulk);
 }
 }  // namespace
 #endif
@@ -76,13 +91,20 @@ uint32_t Crc32Bytewise(uint32_t crc, const uint8_t* p, size_t n) {
 
 uint32_t Crc32Update(uint32_t crc, const uint8_t* p, size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (n >= 64 && HasClmul()) {
-    size_t bulk = n & ~size_t{15};
-    crc = Crc32Clmul(crc, p, bulk);
-    return Crc32Bytewise(crc, p + bulk, n - bulk);
-  }
+  if (const Folding folding = FoldingForThisCpu()) return FoldThenBytewise(folding, crc, p, n);
 #endif
   return Crc32Slicing16(crc, p, n);
+}
+
+std::vector<Crc32Function> Crc32VariantsForThisCpu() {
+  std::vector<Crc32Function> variants = {Crc32Slicing16};
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasClmul())
+    variants.push_back([](uint32_t crc, const uint8_t* p, size_t n) { return FoldThenBytewise(Crc32Clmul, crc, p, n); });
+  if (HasVpclmul())
+    variants.push_back([](uint32_t crc, const uint8_t* p, size_t n) { return FoldThenBytewise(Crc32Vpclmul, crc, p, n); });
+#endif
+  return variants;
 }
 
 }  // namespace unzip

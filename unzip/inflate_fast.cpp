@@ -102,98 +102,98 @@ void BuildFastDistanceTable(const uint16_t* lengths, unsigned n, const uint16_t*
 }
 
 FastResult InflateFast(FastStream& s, const FastTables& ft) {
+  const uint8_t* in = s.in;
+  const uint8_t* const inLimit = s.inLimit;
+  uint8_t* out = s.window + s.pos;
+  uint8_t* const outLimit = s.window + s.outLimit;
+  if (in > inLimit || out >= outLimit) return FastResult::Continue;
+
   uint64_t bitbuf = s.bitBuf;
   // Only the low 8 bits of bitcount count: a symbol's whole entry is subtracted, which leaves them
   // right and saves masking the entry (its bits to drop are at most 28, so 6 bits shift by them).
   unsigned bitcount = s.bitCount;
-  // Locals throughout: the window's byte stores could alias anything reached through s.
-  const uint8_t* in = s.in;
-  const uint8_t* const inLimit = s.inLimit;
-  uint8_t* const win = s.window;
-  unsigned pos = s.pos;
-  const unsigned outLimit = s.outLimit;
   FastResult result = FastResult::Continue;
-
   const uint64_t literalMask = (1u << kFastLiteralBits) - 1;
-  uint32_t e = 0;
-  // Starts a pass: refills the bit buffer and looks up the entry of its first symbol; false once the
-  // input margin is reached.
-  auto nextPass = [&] {
-    if (in > inLimit) return false;
+  // Tops the bit buffer up to at least 56 bits; takes at most 7 bytes.
+  auto refill = [&] {
     bitbuf |= Load64(in) << (bitcount & 63);
     in += 7 - ((bitcount >> 3) & 7);
     bitcount |= 56;
-    e = ft.literals[bitbuf & literalMask];
-    return true;
+  };
+  // Drops an entry's bits as soon as it is looked up, before it is even tested, so that the next
+  // lookup need not wait for the test; the bits before are kept for the entry's extra bits.
+  uint64_t saved;
+  auto consume = [&](uint32_t e) {
+    saved = bitbuf;
+    bitbuf >>= static_cast<uint8_t>(e);
+    bitcount -= e;
   };
 
-  // The looked-up entry of a pass that does not start is not consumed: its bits go back with the rest.
-  for (bool more = nextPass(); more && pos < outLimit;) {
-    // Up to three literals per refill: each takes at most 15 of the 56 bits.
-    for (int n = 0; n < 3 && (e & kFastLiteral); ++n) {
-      bitbuf >>= e & 0xFF;
-      bitcount -= e & 0xFF;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      e = ft.literals[bitbuf & literalMask];
-    }
+  refill();
+  uint32_t e = ft.literals[bitbuf & literalMask];
+  // Every pass starts with 56 bits or more and the entry of its first symbol looked up; an entry that
+  // no pass consumes goes back with the rest of the bits.
+  do {
+    consume(e);
     if (e & kFastLiteral) {
-      more = nextPass();
-      continue;
+      // Up to three literals per refill: 33 bits, then a length entry of up to 20 after them.
+      *out++ = static_cast<uint8_t>(e >> 16);
+      e = ft.literals[bitbuf & literalMask];
+      consume(e);
+      if (e & kFastLiteral) {
+        *out++ = static_cast<uint8_t>(e >> 16);
+        e = ft.literals[bitbuf & literalMask];
+        consume(e);
+        if (e & kFastLiteral) {
+          *out++ = static_cast<uint8_t>(e >> 16);
+          e = ft.literals[bitbuf & literalMask];
+          refill();
+          continue;
+        }
+      }
     }
     if (e & (kFastSub | kFastEnd | kFastInvalid)) {  // anything but a length
       if (e & kFastSub) {
-        bitbuf >>= kFastLiteralBits;
-        bitcount -= kFastLiteralBits;
         e = ft.literals[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-      }
-      if (e & kFastLiteral) {
-        bitbuf >>= e & 63;
-        bitcount -= e;
-        win[pos++] = static_cast<uint8_t>(e >> 16);
-        more = nextPass();
-        continue;
+        consume(e);
+        if (e & kFastLiteral) {
+          *out++ = static_cast<uint8_t>(e >> 16);
+          e = ft.literals[bitbuf & literalMask];
+          refill();
+          continue;
+        }
       }
       if (e & (kFastEnd | kFastInvalid)) {
-        if (e & kFastInvalid) {
-          result = FastResult::BadData;
-        } else {
-          bitbuf >>= e & 63;
-          bitcount -= e;
-          result = FastResult::EndOfBlock;
-        }
+        result = e & kFastInvalid ? FastResult::BadData : FastResult::EndOfBlock;
         break;
       }
     }
-    // After literals: room for the longest length and distance pair (48 bits). Refilled whatever the
-    // count, which saves a branch; a pass still takes at most 14 bytes.
-    bitbuf |= Load64(in) << (bitcount & 63);
-    in += 7 - ((bitcount >> 3) & 7);
-    bitcount |= 56;
-    const unsigned length = BaseValue(e, bitbuf);
-    bitbuf >>= e & 63;
-    bitcount -= e;
+    // A length, its bits consumed (42 at most so far). The distance's first lookup takes the 14 or more
+    // bits left, clear of the refill that makes room for the longest distance (28 bits) and the next
+    // pass's first lookup.
+    const unsigned length = BaseValue(e, saved);
     e = ft.distances[bitbuf & ((1u << kFastDistanceBits) - 1)];
-    if (e & (kFastSub | kFastInvalid)) {
-      if (e & kFastSub) {
-        bitbuf >>= kFastDistanceBits;
-        bitcount -= kFastDistanceBits;
-        e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
-      }
-      if (e & kFastInvalid) {
-        result = FastResult::BadData;
-        break;
-      }
+    refill();
+    if (e & kFastSub) {
+      bitbuf >>= kFastDistanceBits;
+      bitcount -= kFastDistanceBits;
+      e = ft.distances[(e >> 16) + (bitbuf & ((1u << ((e >> 8) & 0xF)) - 1))];
     }
-    const unsigned dist = BaseValue(e, bitbuf);
-    bitbuf >>= e & 63;
-    bitcount -= e;
+    if (e & kFastInvalid) {
+      result = FastResult::BadData;
+      break;
+    }
+    consume(e);
+    const unsigned dist = BaseValue(e, saved);
 
-    // The next pass's first lookup goes ahead of the copy, clear of its branches.
-    more = nextPass();
+    // The next pass's first lookup and refill go ahead of the copy, clear of its branches.
+    e = ft.literals[bitbuf & literalMask];
+    refill();
     // The source lies in the linear window behind the output (the history is zeros before the first
     // output). Chunks may run up to 31 bytes past the match, into bytes not yet written.
-    uint8_t* const d = win + pos;
+    uint8_t* const d = out;
     const uint8_t* const from = d - dist;
+    out += length;
     if (dist >= 16) {
       // Two chunks whatever the length (most matches are shorter), then the rest.
       std::memcpy(d, from, 16);
@@ -213,12 +213,11 @@ FastResult InflateFast(FastStream& s, const FastTables& ft) {
       }
       for (; k < length; k += 8) std::memcpy(d + k, d + k - step, 8);
     }
-    pos += length;
-  }
+  } while (in <= inLimit && out < outLimit);
   s.in = in;
   s.bitBuf = bitbuf;
   s.bitCount = bitcount & 0xFF;
-  s.pos = pos;
+  s.pos = static_cast<unsigned>(out - s.window);
   return result;
 }
 

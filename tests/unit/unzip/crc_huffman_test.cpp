@@ -19,12 +19,17 @@ TEST(Crc32, KnownValuesAndFastPathsAgreeWithTheTable) {
   std::mt19937 rng(7);
   std::vector<uint8_t> data(5000);
   for (auto& b : data) b = static_cast<uint8_t>(rng());
-  // Lengths around the 16- and 64-byte steps of the fast paths, and odd starting offsets.
-  for (size_t length : {0u, 1u, 15u, 16u, 63u, 64u, 65u, 127u, 128u, 200u, 1000u, 4093u}) {
-    for (size_t start : {0u, 1u, 3u}) {
-      uint32_t seed = static_cast<uint32_t>(rng());
-      EXPECT_EQ(Crc32Update(seed, data.data() + start, length), Crc32Bytewise(seed, data.data() + start, length))
-          << "length " << length << " start " << start;
+  // Every variant this processor runs, at lengths around the 16- and 64-byte steps of the fast paths
+  // and odd starting offsets.
+  std::vector<Crc32Function> variants = Crc32VariantsForThisCpu();
+  variants.push_back(Crc32Update);
+  for (size_t v = 0; v < variants.size(); ++v) {
+    for (size_t length : {0u, 1u, 15u, 16u, 63u, 64u, 65u, 127u, 128u, 200u, 1000u, 4093u}) {
+      for (size_t start : {0u, 1u, 3u}) {
+        uint32_t seed = static_cast<uint32_t>(rng());
+        EXPECT_EQ(variants[v](seed, data.data() + start, length), Crc32Bytewise(seed, data.data() + start, length))
+            << "variant " << v << " length " << length << " start " << start;
+      }
     }
   }
 }

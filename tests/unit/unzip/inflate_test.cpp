@@ -472,6 +472,53 @@ TEST(Inflate, LongCodesThroughSubTablesAcrossRefillsAndFlushes) {
   EXPECT_EQ(o.content, plain);
 }
 
+TEST(Inflate, OnePumpAndProgressStepPerRefillOfInput) {
+  // However far the fast loop reads on, the input is counted in refills of 2048 bytes as it always was:
+  // one pump and one progress value (the share of the compressed size delivered before it) per refill,
+  // as many refills as the data covers. The data is sized to end clear of a refill's last bytes, where
+  // the careful steps' look-ahead (and the data descriptor) decide.
+  std::string plain;
+  uint32_t seed = 77;
+  while (plain.size() < 150000) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned r = (seed >> 16) % 100;
+    plain += r < 40 ? "inflate " : r < 70 ? std::string(1, static_cast<char>('a' + r % 26)) : std::to_string(seed);
+  }
+  std::string stream = unzip_test::DeflateFixed(plain);
+  while (stream.size() % 2048 == 0 || stream.size() % 2048 > 2030) {
+    plain += 'q';
+    stream = unzip_test::DeflateFixed(plain);
+  }
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "sized");
+    unzip_test::ZipEntry e;
+    e.name = "p.bin";
+    e.method = 8;
+    e.data = stream;
+    e.plain = plain;
+    e.streamed = streamed;
+    const auto zip = unzip_test::BuildZip({e});
+    std::vector<uint16_t> progress;
+    StringSink sink;
+    unzip_test::Harness().Reset();
+    ASSERT_EQ(unzip_test::Engine().DecodeEntry(reinterpret_cast<const uint8_t*>(zip.bytes.data()), zip.bytes.size(), 0,
+                                               sink, [&](int16_t, uint16_t* percent) { progress.push_back(*percent); }, 1),
+              unzip_Ok);
+    EXPECT_TRUE(sink.Bytes() == plain);
+
+    const size_t size = stream.size(), refills = (size + 2047) / 2048;
+    EXPECT_EQ(unzip_test::Harness().pumps, static_cast<long>(1 + refills));
+    if (streamed) continue;  // the placeholder size keeps the share at 0 until the end
+    std::vector<uint16_t> expected = {0};
+    for (size_t k = 1; k < refills; ++k) {
+      const uint16_t percent = static_cast<uint16_t>(2048 * k * 100 / size);
+      if (percent != expected.back()) expected.push_back(percent);
+    }
+    expected.push_back(100);
+    EXPECT_EQ(progress, expected);
+  }
+}
+
 // Takes the entry's bytes and keeps the size of each write.
 class RecordingSink : public ByteSink {
  public:
