@@ -18,7 +18,7 @@ class HeldFile {
   void Release();
 
  private:
-  void* handle_ = nullptr;
+  [[maybe_unused]] void* handle_ = nullptr;  // held open on Windows only
   int fd_ = -1;
 };
 

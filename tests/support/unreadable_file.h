@@ -19,7 +19,7 @@ class UnreadableFile {
  private:
   std::string native_;
   bool capabilitiesDropped_ = false;
-  void* handle_ = nullptr;
+  [[maybe_unused]] void* handle_ = nullptr;  // held open on Windows only
 };
 
 }  // namespace test

@@ -9,7 +9,7 @@ namespace {
 // Builds VS_VERSIONINFO nodes: wLength, wValueLength, wType, UTF-16 key, padding, value, children.
 class Node {
  public:
-  Node(const std::u16string& key, uint16_t type) : type_(type) {
+  Node(const std::u16string& key, uint16_t type) {
     Word(0);  // wLength, patched in Bytes()
     Word(0);  // wValueLength
     Word(type);
@@ -54,7 +54,6 @@ class Node {
     while (data_.size() % 4) data_.push_back(0);
   }
   std::vector<uint8_t> data_;
-  uint16_t type_;
   uint16_t valueLength_ = 0;
 };
 
