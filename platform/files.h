@@ -46,7 +46,9 @@ class File {
   // CreateWrite replaces an existing file; CreateNew fails when the file exists; Append creates a missing
   // one and writes at its end. CreateVanishing makes a new file that the system removes when it is
   // closed, also when the process is killed (natively a file without a name in the path's folder).
-  enum class Mode { Read, CreateWrite, CreateNew, Append, CreateVanishing };
+  // CreateGuarded is CreateNew for a file that other users may read and never change: only the current
+  // user, the administrators and the system may (natively mode 0644).
+  enum class Mode { Read, CreateWrite, CreateNew, Append, CreateVanishing, CreateGuarded };
 
   File() = default;
   ~File();
@@ -73,10 +75,13 @@ class File {
   bool SetTimeAndAttributes(const LocalTime& local, uint32_t attributes);
   // Gives the open file the name `target` in one step, as RenameFile (replace false) or ReplaceFileWith
   // (replace true) would, without opening it again by name; it stays open. For a file opened with
-  // Mode::CreateNew (only that mode asks Windows for the right to rename through the handle).
+  // Mode::CreateNew or CreateGuarded (only they ask Windows for the right to rename through the handle).
   bool MoveTo(const std::string& target, bool replace, SystemError* error = nullptr);
   // Makes what was written reach the disk (FlushFileBuffers): it then survives a power cut.
   bool Flush();
+  // Whether the open file belongs to the current user, the administrators or the system (natively the
+  // effective user or root): no other user made it. False when its owner cannot be read.
+  bool OwnedByUserOrSystem();
   const SystemError& LastError() const { return error_; }
 
  private:

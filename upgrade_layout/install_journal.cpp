@@ -126,6 +126,21 @@ bool ParseRecord(const std::string& fields, JournalRecord& record) {
   return false;
 }
 
+// The journal's bytes (Read), read through the handle whose owner was checked: any user can put a file
+// in its folder, and a journal is followed only when no other user can have made it.
+JournalRead ReadOwnJournal(const std::string& journalPath, std::string& bytes) {
+  platform::File file;
+  if (!file.Open(journalPath, platform::File::Mode::Read)) return JournalRead::Unreadable;
+  if (!file.OwnedByUserOrSystem()) return JournalRead::ForeignOwner;
+  char buffer[16384];
+  for (;;) {
+    const long long got = file.Read(buffer, sizeof buffer);
+    if (got < 0) return JournalRead::Unreadable;
+    if (got == 0) return JournalRead::Read;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
 }  // namespace
 
 std::string NormalPath(const std::string& path) {
@@ -160,7 +175,7 @@ bool InstallJournal::Create(const std::string& journalPath, const std::string& r
   // Written whole under another name first: the journal's name never shows a journal without its root.
   const std::string temporary = journalPath + ".tmp";
   platform::DeleteFileAt(temporary);
-  if (file_.Open(temporary, platform::File::Mode::CreateNew)) {
+  if (file_.Open(temporary, platform::File::Mode::CreateGuarded)) {
     pending_ = JournalText(root, carried);
     if (Sync() && file_.MoveTo(journalPath, true, error)) return true;
     if (error && error->code == 0) *error = file_.LastError();
@@ -193,7 +208,7 @@ std::string JournalText(const std::string& root, const std::vector<JournalRecord
 JournalRead ReadInstallJournal(const std::string& journalPath, std::string& root, std::vector<JournalRecord>& records) {
   records.clear();
   std::string bytes;
-  if (!platform::ReadWholeFile(journalPath, bytes)) return JournalRead::Unreadable;
+  if (const JournalRead read = ReadOwnJournal(journalPath, bytes); read != JournalRead::Read) return read;
   if (bytes.find_first_not_of('\0') == std::string::npos) return JournalRead::Empty;
   std::vector<std::string> lines = Split(bytes, '\n');
   lines.pop_back();  // what follows the last line end: empty, or a torn line

@@ -40,7 +40,8 @@ struct JournalRecord {
 class InstallJournal {
  public:
   // Creates the journal for changes inside root, holding the records carried over from the one it
-  // replaces (leftovers), and makes it reach the disk before it takes its name.
+  // replaces (leftovers), and makes it reach the disk before it takes its name. Other users may read it
+  // and never change it: the folder it lies in is one that every user of the suite writes.
   bool Create(const std::string& journalPath, const std::string& root, const std::vector<JournalRecord>& carried,
               platform::SystemError* error = nullptr);
   bool IsOpen() const { return file_.IsOpen(); }
@@ -65,6 +66,7 @@ enum class JournalRead {
   Empty,         // no byte of it reached the disk: nothing was changed
   Unreadable,    // cannot be opened, or damaged before its last line
   LeadsOutside,  // its root is not beside its folder, or a record names something outside the root
+  ForeignOwner,  // made by a user other than the current one, the administrators or the system
 };
 // Reads a journal. A torn or damaged tail is left out: the changes it would describe were never made.
 JournalRead ReadInstallJournal(const std::string& journalPath, std::string& root, std::vector<JournalRecord>& records);

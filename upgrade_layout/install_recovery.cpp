@@ -71,12 +71,15 @@ Recovery RecoverInstall(const std::string& journalFolder) {
   const std::string journalPath = journalFolder + kInstallJournalName;
   if (platform::FileAttributesAt(journalPath) == 0xFFFFFFFFu) return recovery;
   std::vector<JournalRecord> records;
-  switch (ReadInstallJournal(journalPath, recovery.root, records)) {
+  const JournalRead read = ReadInstallJournal(journalPath, recovery.root, records);
+  switch (read) {
     case JournalRead::Read: break;
     case JournalRead::Empty: platform::DeleteFileAt(journalPath); return recovery;
     case JournalRead::Unreadable:
     case JournalRead::LeadsOutside:
+    case JournalRead::ForeignOwner:
       recovery.result = RecoveryResult::Refused;
+      recovery.foreignOwner = read == JournalRead::ForeignOwner;
       recovery.journalPath = journalPath;
       return recovery;
   }
@@ -107,7 +110,9 @@ std::string RecoveryMessage(const Recovery& recovery) {
     case RecoveryResult::Incomplete:
       return texts::kIncompleteBegin + recovery.root + texts::kIncompleteMiddle + recovery.unrestored +
              texts::kIncompleteEnd;
-    case RecoveryResult::Refused: return texts::kRefusedBegin + recovery.journalPath + texts::kRefusedEnd;
+    case RecoveryResult::Refused:
+      return texts::kRefusedBegin + recovery.journalPath +
+             (recovery.foreignOwner ? texts::kRefusedForeignEnd : texts::kRefusedEnd);
   }
   return std::string();
 }
@@ -129,7 +134,9 @@ bool CloseJournal(const std::string& journalFolder, const std::string& root, con
     platform::DeleteFileAtReboot(kept);
     records.push_back({JournalStep::Leftover, kept, std::string()});
   }
-  return platform::WriteWholeFileReplacing(journalPath, JournalText(root, records));
+  // Made as a new journal is, so that other users cannot change it either.
+  InstallJournal journal;
+  return journal.Create(journalPath, root, records);
 }
 
 }  // namespace pkgstatus

@@ -14,7 +14,8 @@ enum class RecoveryResult {
   NothingToDo,  // no journal, or one that had only completed work or nothing on the disk yet
   RolledBack,   // an interrupted install was undone
   Incomplete,   // something could not be put back yet (the journal stays for the next start)
-  Refused,      // the journal cannot be read or names something outside its folder: left alone
+  Refused,      // the journal cannot be read, names something outside its folder or was made by
+                // another user: left alone
 };
 
 struct Recovery {
@@ -22,6 +23,7 @@ struct Recovery {
   std::string root;         // the program folder of the interrupted install
   std::string unrestored;   // Incomplete: the first file that could not be put back
   std::string journalPath;  // Refused: the journal left alone
+  bool foreignOwner = false;  // Refused: because another user made it
   // Kept files of completed installs that could not be removed yet (their program still runs); they
   // stay in the journal for the next start.
   std::vector<std::string> leftovers;

@@ -11,5 +11,8 @@ inline constexpr char kIncompleteEnd[] =
 inline constexpr char kRefusedBegin[] = "Záznam nedokončené instalace \"";
 inline constexpr char kRefusedEnd[] =
     "\" je poškozený nebo míří mimo svou složku, proto nebyl použit.\rZkontrolujte složku programu a záznam smažte.";
+inline constexpr char kRefusedForeignEnd[] =
+    "\" nezaložil tento uživatel ani správce počítače, proto nebyl použit.\rZkontrolujte složku programu a záznam "
+    "smažte.";
 
 }  // namespace pkgstatus::texts

@@ -118,6 +118,17 @@ int OpenWithoutName(const std::string& native) {
   return fd;
 }
 
+// A new file that its owner alone may write, 0644 whatever the umask; never through a link.
+int OpenGuarded(const std::string& native) {
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 || fchmod(fd, 0644) == 0) return fd;
+  const int err = errno;
+  close(fd);
+  unlink(native.c_str());
+  errno = err;
+  return -1;
+}
+
 std::string& ProgramPathOverride() {
   static std::string path;
   return path;
@@ -138,7 +149,9 @@ bool File::Open(const std::string& path, Mode mode) {
               : mode == Mode::CreateWrite ? O_WRONLY | O_CREAT | O_TRUNC
               : mode == Mode::Append      ? O_WRONLY | O_CREAT | O_APPEND
                                           : O_WRONLY | O_CREAT | O_EXCL;
-  int fd = mode == Mode::CreateVanishing ? OpenWithoutName(native) : open(native.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = mode == Mode::CreateVanishing ? OpenWithoutName(native)
+           : mode == Mode::CreateGuarded  ? OpenGuarded(native)
+                                          : open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     error_ = ErrorFromErrno(errno, native);
     if (errno == EEXIST) error_.code = kErrorFileExists;  // what a new file's creation gives on Windows
@@ -159,6 +172,15 @@ bool File::Open(const std::string& path, Mode mode) {
 }
 
 bool File::IsOpen() const { return handle_ >= 0; }
+
+bool File::OwnedByUserOrSystem() {
+  struct stat st;
+  if (fstat(static_cast<int>(handle_), &st) != 0) {
+    error_ = ErrorFromErrno(errno, "");
+    return false;
+  }
+  return st.st_uid == geteuid() || st.st_uid == 0;
+}
 
 void File::Close() {
   if (handle_ >= 0) close(static_cast<int>(handle_));

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/system/file_security.h"
 #include "platform/win32/system/wide.h"
 
 namespace platform {
 namespace {
 
+using win32::CurrentUserSid;
+using win32::FileSecurity;
 using win32::LastSystemError;
+using win32::WellKnownSid;
 using win32::Widen;
 
 HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
@@ -66,6 +70,21 @@ bool File::Open(const std::string& path, Mode mode) {
       h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
       break;
+    case Mode::CreateGuarded: {
+      // Changed only by this user, the administrators and the system; read by everyone. The owner is the
+      // process's default one: the user, or the administrators for an elevated process.
+      FileSecurity security;
+      if (!security.Build({{CurrentUserSid(), FILE_ALL_ACCESS},
+                           {WellKnownSid(WinBuiltinAdministratorsSid), FILE_ALL_ACCESS},
+                           {WellKnownSid(WinLocalSystemSid), FILE_ALL_ACCESS},
+                           {WellKnownSid(WinWorldSid), FILE_GENERIC_READ}})) {
+        error_ = LastSystemError();
+        return false;
+      }
+      h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, security.Attributes(), CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      break;
+    }
     case Mode::CreateVanishing:
       h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -88,6 +107,8 @@ bool File::Open(const std::string& path, Mode mode) {
 }
 
 bool File::IsOpen() const { return handle_ != -1; }
+
+bool File::OwnedByUserOrSystem() { return win32::OwnedByUserOrSystem(H(handle_)); }
 
 void File::Close() {
   if (handle_ != -1) CloseHandle(H(handle_));
