@@ -1,6 +1,6 @@
 #pragma once
 // What the installer knows of its own program: the path of its file (beside which its parts lie), its
-// configuration string table (ids 10001-10005) and its embedded archive (resource "ZIP" id 1). The
+// configuration string table (ids 10001-10006) and its embedded archive (resource "ZIP" id 1). The
 // program asks the system; tests give their own.
 #include <string>
 
@@ -12,6 +12,9 @@ enum ConfigurationString {
   kVersionLabel = 10003,
   kPartCountText = 10004,
   kPayloadListText = 10005,
+  // A package in parts: the SHA-256 of the joined parts in hex, checked before they are installed.
+  // Packages made before it carry none and are joined unchecked.
+  kPartsHashText = 10006,
 };
 
 class ProgramContext {

@@ -125,6 +125,9 @@ InstallFlow::Step InstallFlow::MakeTempArchive(const InstallRequest& request) {
                  DialogType::Error);
       return Step::Stop;
     case ArchiveResult::JoinFailed: MessageDlg(texts::kJoinFailed + detail, DialogType::Error); return Step::Stop;
+    case ArchiveResult::PartsChanged:
+      MessageDlg(texts::kPartsChangedBegin + detail + texts::kPartsChangedEnd, DialogType::Error);
+      return Step::Stop;
     case ArchiveResult::NoResource: MessageDlg(texts::kNoResource, DialogType::Error); return Step::Stop;
     case ArchiveResult::WriteFailed:
       // A temporary archive that cannot even be created is reported like one that cannot be written.

@@ -58,7 +58,12 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
       detail = partBase;
       return ArchiveResult::MissingPart;
     }
-    return JoinParts(tempArchive, partBase, partCount, detail) ? ArchiveResult::Ready : ArchiveResult::JoinFailed;
+    if (!JoinParts(tempArchive, partBase, partCount, detail)) return ArchiveResult::JoinFailed;
+    // The parts lie in a folder other users may write; the signed program vouches for their hash.
+    if (JoinedPartsMatch(tempArchive, program.String(kPartsHashText))) return ArchiveResult::Ready;
+    platform::DeleteFileAt(tempArchive);
+    detail = partBase;
+    return ArchiveResult::PartsChanged;
   }
   std::string archive;
   if (!program.Archive(archive)) return ArchiveResult::NoResource;

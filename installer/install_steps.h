@@ -28,10 +28,12 @@ bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& t
 // The program file's full path less its last four characters (the ".exe"): where its parts lie.
 std::string PartBaseOf(const std::string& programFile);
 
-enum class ArchiveResult { Ready, MissingPart, JoinFailed, NoResource, WriteFailed };
+enum class ArchiveResult { Ready, MissingPart, JoinFailed, PartsChanged, NoResource, WriteFailed };
 // Makes tempArchive (an earlier one is deleted first): joined from the parts beside the program when
-// partCount is 1 or more, else written from the embedded archive. detail: the part base for
-// MissingPart, the join's error text for JoinFailed, the system's text for WriteFailed.
+// partCount is 1 or more, else written from the embedded archive. Joined parts that differ from the
+// hash the package carries are PartsChanged, and the joined archive is deleted. detail: the part base
+// for MissingPart and PartsChanged, the join's error text for JoinFailed, the system's text for
+// WriteFailed.
 ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
                              std::string& detail);
 

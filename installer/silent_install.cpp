@@ -112,6 +112,8 @@ class SilentRun {
         return {SilentExit::NoArchive, texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle +
                                            std::to_string(partCount) + texts::kMissingPartsEnd};
       case ArchiveResult::JoinFailed: return {SilentExit::NoArchive, texts::kJoinFailed + detail};
+      case ArchiveResult::PartsChanged:
+        return {SilentExit::ExtractionFailed, texts::kPartsChangedBegin + detail + texts::kPartsChangedEnd};
       case ArchiveResult::NoResource: return {SilentExit::NoArchive, texts::kNoResource};
       case ArchiveResult::WriteFailed:
         return {SilentExit::NoArchive, texts::kCreateFileBegin + tempArchive + texts::kFileEnd + detail};

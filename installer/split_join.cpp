@@ -5,7 +5,9 @@
 
 #include "installer/file_errors.h"
 #include "installer/texts.h"
+#include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace installer {
 namespace {
@@ -65,6 +67,23 @@ bool JoinParts(const std::string& destination, const std::string& base, int32_t 
   }
   target.Close();
   return true;
+}
+
+bool JoinedPartsMatch(const std::string& archive, const std::string& expectedHex) {
+  const std::string expected = platform::LowerAscii(platform::Trim(expectedHex));
+  if (expected.empty()) return true;
+  platform::File file;
+  if (!file.Open(archive, platform::File::Mode::Read)) return false;
+  platform::crypto::Sha256Stream hash;
+  std::vector<char> buffer(kCopyBuffer);
+  for (;;) {
+    const long long got = file.Read(buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    hash.Update(std::string_view(buffer.data(), static_cast<size_t>(got)));
+  }
+  const std::string digest = hash.Finish();
+  return !digest.empty() && platform::crypto::HexLower(digest) == expected;
 }
 
 SplitResult SplitFile(const std::string& sourcePath, const std::string& folder, int32_t partSize,

@@ -19,6 +19,11 @@ std::string FindPartFile(const std::string& base, int number);
 // written destination stays.
 bool JoinParts(const std::string& destination, const std::string& base, int32_t partCount, std::string& errorText);
 
+// Whether the joined archive is the one the package was made of: its SHA-256 is expectedHex (hex
+// digits of any case, blanks around them allowed). An empty expectedHex, the mark of a package made
+// before the check, passes; a file that cannot be read does not.
+bool JoinedPartsMatch(const std::string& archive, const std::string& expectedHex);
+
 enum class SplitResult { Done, TooManyParts, FileError };
 // Cuts source into folder + "Zip.001", "Zip.002", ... of partSize bytes each (the last one shorter, an
 // empty source one empty part). More than nine parts needed: nine are written, then TooManyParts.

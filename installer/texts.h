@@ -60,6 +60,10 @@ inline constexpr char kJoinFailed[] = "Chyba při sloučení jednotlivých čás
 inline constexpr char kPartCountNotPositive[] = "Počet částí je <= 0";
 inline constexpr char kPartMissingBegin[] = "Nebyla nalezena část číslo ";
 inline constexpr char kPartMissingEnd[] = " !";
+inline constexpr char kPartsChangedBegin[] = "Části balíku \"";
+inline constexpr char kPartsChangedEnd[] =
+    "\" se liší od vydaného balíku: po stažení byly změněny nebo poškozeny. Nic nebylo nainstalováno.\r"
+    "Stáhněte balík znovu.";
 
 // The report of an unattended install (/SILENT); lines end in CR LF.
 inline constexpr char kReportPackage[] = "Instalace balíku ";

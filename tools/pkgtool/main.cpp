@@ -330,6 +330,11 @@ int Run(const std::vector<std::string>& args) {
       {installer::kProgramLabel, required("program-label")}, {installer::kUpgradeLabel, required("upgrade-label")},
       {installer::kVersionLabel, required("version-label")}, {installer::kPartCountText, std::to_string(parts)},
       {installer::kPayloadListText, payload}};
+  // The parts lie beside the program in folders other users may write: the signed program carries
+  // their hash, which the installer checks before it installs them (none, also over a template's, for
+  // a package that carries its archive).
+  program.strings[installer::kPartsHashText] =
+      parts > 0 ? platform::crypto::HexLower(platform::crypto::Sha256(archive)) : std::string();
   program.archive = parts > 0 ? nullptr : &archive;
   program.signCommand = options["sign-command"];
   std::string error;

@@ -1,6 +1,6 @@
 #pragma once
 // Writing a package's configuration into a copy of UpgradeSetup.exe with the system's resource update
-// calls: string table entries 10001-10005 and the "ZIP" resource id 1.
+// calls: string table entries 10001-10006 and the "ZIP" resource id 1.
 #include <map>
 #include <string>
 

@@ -546,6 +546,45 @@ TEST_F(InstallerE2e, SilentMissingPartChangesNothing) {
   EXPECT_TRUE(Contains(report, "Návratový kód: 3\r\nChybí soubory  " + packageFolder_ + "UpgKelmUpdt2205.001  až  00")) << report;
 }
 
+// A part replaced after the download (the Upgrade folder is every user's): the signed program carries the
+// parts' hash, so the planted payload is refused and nothing is installed.
+TEST_F(InstallerE2e, SilentReplacedPartIsRefused) {
+  // Bytes that do not compress: the real program and a planted one of the same size.
+  auto noise = [](uint32_t state) {
+    std::string bytes(5000, '\0');
+    for (char& c : bytes) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    return bytes;
+  };
+  auto package = [&](const std::string& out) {
+    std::string output;
+    EXPECT_EQ(RunPackagingTool("--installer \"" + kBuiltSetup + "\" --package UpgKelmUpdt2206 --out \"" + out +
+                                   "\" --program-label Kelm --upgrade-label u --version-label v --payload "
+                                   "\"ZorvoWebUpdate.exe=\" --folder \"" + suite_ + "src\" --part-size 1000",
+                               suite_ + "tool.txt", output),
+              0u)
+        << output;
+  };
+  WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", noise(3));
+  package(suite_ + "planted");
+  WriteFile(suite_ + "src\\ZorvoWebUpdate.exe", noise(7));
+  package(OutFolder());
+  const std::string published = ReadFile(packageFolder_ + "UpgKelmUpdt2206.002");
+  ASSERT_TRUE(CopyFileW(W(suite_ + "planted\\UpgKelmUpdt2206.002").c_str(),
+                        W(packageFolder_ + "UpgKelmUpdt2206.002").c_str(), FALSE));
+  exe_ = packageFolder_ + "UpgKelmUpdt2206.exe";
+  const auto before = Listing(suite_ + "Prg\\");
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 2u);
+  EXPECT_EQ(Listing(suite_ + "Prg\\"), before);
+  EXPECT_FALSE(Exists(packageFolder_ + "ZorvoKelmSetup.dat"));
+  const std::string report = ReportText(suite_ + "Upgrade\\UpgKelmUpdt2206Report.txt");
+  EXPECT_TRUE(Contains(report, "Návratový kód: 2\r\nČásti balíku \"" + packageFolder_ +
+                                   "UpgKelmUpdt2206\" se liší od vydaného balíku")) << report;
+  // The parts as published install.
+  WriteFile(packageFolder_ + "UpgKelmUpdt2206.002", published);
+  EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 0u);
+  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), noise(7));
+}
+
 TEST_F(TransactionE2e, SilentDamagedEntryPutsTheFolderBack) {
   const auto before = Listing(suite_ + "Prg\\");
   EXPECT_EQ(RunSilent(exe_, "\"/DIR=" + suite_ + "Prg\""), 2u) << "STILL_ACTIVE (259): a question kept it waiting";

@@ -6,6 +6,7 @@
 
 #include "installer/split_join.h"
 #include "installer_fixture.h"
+#include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
@@ -310,6 +311,23 @@ TEST_F(InstallFlowTest, InstallsFromPartsBesideTheProgram) {
   auto form = Install(suite_ + "Prg\\");
   EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
   EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram + kClientProgram + kClientProgram);
+  EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
+}
+
+TEST_F(InstallFlowTest, PartReplacedAfterTheDownloadIsRefused) {
+  const std::string zip = zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
+  const std::string base = packageFolder_ + "UpgKelmUpdt2201";
+  MakeFile(base + ".001", zip.substr(0, 40));
+  MakeFile(base + ".002", zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", "planted program")}).substr(40));
+  program_.hasArchive = false;
+  program_.strings[installer::kPartCountText] = "2";
+  program_.strings[installer::kPartsHashText] = platform::crypto::HexLower(platform::crypto::Sha256(zip));
+  auto form = Install(suite_ + "Prg\\");
+  EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Chyba|Části balíku \"" + base +
+                                                    "\" se liší od vydaného balíku: po stažení byly změněny nebo "
+                                                    "poškozeny. Nic nebylo nainstalováno.\rStáhněte balík znovu."});
+  ExpectEndedEarly(*form);
+  EXPECT_FALSE(platform::FileExists(suite_ + "Prg\\ZorvoWebUpdate.exe"));
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
 }
 

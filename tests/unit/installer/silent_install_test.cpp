@@ -7,6 +7,7 @@
 
 #include "installer/silent_install.h"
 #include "installer_fixture.h"
+#include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/profile.h"
@@ -174,15 +175,44 @@ TEST_F(SilentInstallTest, InstallationLogThatCannotBeWritten) {
   EXPECT_TRUE(Contains(report, "Nainstalované soubory:\n" + suite_ + "Prg\\ZorvoWebUpdate.exe\n")) << report;
 }
 
-TEST_F(SilentInstallTest, InstallsFromParts) {
+// The parts lie where other users may write: the hash the signed program carries decides. A package
+// made before the hash joins its parts unchecked.
+TEST_F(SilentInstallTest, InstallsFromPartsOnlyAsPublished) {
   const std::string zip = zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
+  const std::string planted = zipwriter::BuildZip({FileEntry("ZorvoWebUpdate.exe", "planted program")});
+  const std::string hash = platform::crypto::HexLower(platform::crypto::Sha256(zip));
   const std::string base = packageFolder_ + "UpgKelmUpdt2201";
-  MakeFile(base + ".001", zip.substr(0, 30));
-  MakeFile(base + ".002", zip.substr(30));
+  const struct {
+    const char* name;
+    std::string hash, second;
+    SilentExit exit;
+  } cases[] = {
+      {"as published", hash, zip.substr(30), SilentExit::Installed},
+      {"hash in capitals", platform::UpperAscii(hash), zip.substr(30), SilentExit::Installed},
+      {"made before the hash", "", zip.substr(30), SilentExit::Installed},
+      {"a part replaced", hash, planted.substr(30), SilentExit::ExtractionFailed},
+      {"a part cut short", hash, zip.substr(30, 10), SilentExit::ExtractionFailed},
+  };
   program_.hasArchive = false;
   program_.strings[installer::kPartCountText] = "2";
-  EXPECT_EQ(Run({"/SILENT", "/DIR=" + suite_ + "Prg\\"}), SilentExit::Installed);
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
+  MakeFile(base + ".001", zip.substr(0, 30));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::DeleteFileAt(suite_ + "Prg\\ZorvoWebUpdate.exe");
+    MakeFile(base + ".002", c.second);
+    program_.strings[installer::kPartsHashText] = c.hash;
+    const auto before = TreeWithoutReport();
+    EXPECT_EQ(Run({"/SILENT", "/DIR=" + suite_ + "Prg\\"}), c.exit);
+    if (c.exit == SilentExit::Installed) {
+      EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
+      continue;
+    }
+    EXPECT_EQ(TreeWithoutReport(), before);
+    EXPECT_TRUE(Contains(Report(suite_ + "Upgrade\\"),
+                         "Návratový kód: 2\nČásti balíku \"" + base + "\" se liší od vydaného balíku: po stažení byly "
+                         "změněny nebo poškozeny. Nic nebylo nainstalováno.\nStáhněte balík znovu.\n"))
+        << Report(suite_ + "Upgrade\\");
+  }
 }
 
 }  // namespace
