@@ -23,8 +23,8 @@ const uint16_t MaskBits[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0
 // the pages no entry reaches cost no memory.
 struct Extractor::Buffers {
   alignas(64) uint8_t window[kWindowSize + kOutputBlockSize + kWindowSlack];
-  // Both places InBuf's bytes can be have room in front for the unread bytes that a refill made early
-  // carries over (CarryIntoNextRefill).
+  // Wherever InBuf's bytes lie, there is room in front of them for the unread bytes that a refill made
+  // early carries over (CarryIntoNextRefill).
   uint8_t ownInBufArea[kRefillCarry + kInBufSize] = {};
   uint8_t* const ownInBuf = ownInBufArea + kRefillCarry;
   // Read-ahead under the 2048-byte refills: the same bytes reach inBuf_ at the same refills, with one
