@@ -77,12 +77,16 @@ void InstallFlow::Run(const InstallRequest& request) {
 
   if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
   // A failed install that ran to its end was completed by the user's choice to go on; any other is undone.
-  const bool failed = step == Step::Failed;
+  bool failed = step == Step::Failed;
   std::string undoNote;
-  if (failed && !run.ranToEnd)
+  if (failed && !run.ranToEnd) {
     undoNote = UndoInstall(transaction);
-  else
-    transaction.Finish();
+  } else if (!transaction.Finish()) {
+    // Not complete without its commit record on the disk: undone like any failed install.
+    failed = true;
+    run.errorText += "\r" + CommitFailureText(transaction);
+    undoNote = UndoInstall(transaction);
+  }
   busy.Leave();
   if (failed) {
     MessageDlg(texts::kNotCompleted + run.errorText + undoNote, DialogType::Warning);
@@ -164,7 +168,14 @@ InstallFlow::Step InstallFlow::WaitForFilesInUse(const InstallRequest& request, 
 
 InstallFlow::Step InstallFlow::Extract(const InstallRequest& request, unzip::ListedArchive& payload,
                                        InstallTransaction& transaction, InstallRun& run) {
-  StartJournal(transaction, request.target);
+  std::string journalFolder;
+  platform::SystemError journalError;
+  if (!StartJournal(transaction, request.target, journalFolder, journalError)) {
+    // Nothing is written unjournalled: refused as a folder without rights is, before anything changes.
+    platform::ui::SetScreenCursor(platform::ui::Cursor::Default);
+    MessageDlg(JournalRefusal(journalFolder, journalError), DialogType::Error);
+    return Step::Cancelled;
+  }
   run.extracting = true;
   const PayloadOutcome outcome =
       ExtractPayload(engine_, payload, request.payloadList, request.target, {}, transaction);

@@ -41,14 +41,15 @@ class InstallFlow {
   enum class Step {
     Go,         // the next step follows
     Stop,       // ended before anything was written; the window stays, only "Zpět" usable
-    Cancelled,  // the user cancelled before anything was written; the window is ready for another try
+    Cancelled,  // nothing was written (the user cancelled, or the journal could not be begun); the window is
+                // ready for another try
     Failed,     // not completed: undone (unless it ran to its end), the warning, the window closes
   };
   // What the extraction left for the end of the install.
   struct InstallRun {
     bool extracting = false;  // the extraction has begun
     bool ranToEnd = false;    // every payload entry was offered to the engine
-    std::string errorText;    // the count of failed entries, for the warning
+    std::string errorText;    // the count of failed entries and why the install could not end, for the warning
   };
   // The checks before the busy state: target, payload list, rights, an interrupted earlier install.
   bool MayStartInstall(const InstallRequest& request);

@@ -36,6 +36,12 @@ bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& t
                           platform::SystemError& error) {
   std::vector<std::string> folders{target.Folder};
   if (std::string log = InstallLogFolder(programFile, target); !log.empty()) folders.push_back(log);
+  // The journal's folder, unless it is one of those.
+  const std::string journal = JournalFolderOf(target);
+  const auto isJournalFolder = [&journal](const std::string& folder) {
+    return platform::UpperAscii(pkgstatus::NormalPath(unzip::Anchored(folder))) == platform::UpperAscii(journal);
+  };
+  if (std::none_of(folders.begin(), folders.end(), isJournalFolder)) folders.push_back(journal);
   for (const std::string& candidate : folders) {
     if (platform::CanWriteInFolder(candidate, &error)) continue;
     folder = candidate;
@@ -119,9 +125,14 @@ std::string JournalFolderOf(const InstallTarget& target) {
   return pkgstatus::InstallJournalFolder(JournalRootOf(target), target.InUpgradeFolder);
 }
 
-void StartJournal(InstallTransaction& transaction, const InstallTarget& target) {
-  const std::string folder = JournalFolderOf(target);
-  if (platform::ForceFolders(folder)) transaction.Begin(folder, JournalRootOf(target));
+bool StartJournal(InstallTransaction& transaction, const InstallTarget& target, std::string& folder,
+                  platform::SystemError& error) {
+  folder = JournalFolderOf(target);
+  return platform::ForceFolders(folder, &error) && transaction.Begin(folder, JournalRootOf(target), &error);
+}
+
+std::string JournalRefusal(const std::string& folder, const platform::SystemError& error) {
+  return texts::kNoWriteAccessBegin + folder + texts::kNoWriteAccessEnd + error.text;
 }
 
 std::string RecoverBeforeInstall(const InstallTarget& target, bool& blocked) {
@@ -188,6 +199,11 @@ PayloadOutcome ExtractPayload(unzip::Extractor& engine, unzip::ListedArchive& li
     if (outcome.stopped) break;
   }
   return outcome;
+}
+
+std::string CommitFailureText(const InstallTransaction& transaction) {
+  return texts::kJournalNotWrittenBegin + transaction.JournalPath() + texts::kJournalNotWrittenEnd +
+         transaction.JournalError().text;
 }
 
 std::string UndoInstall(InstallTransaction& transaction) {

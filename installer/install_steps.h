@@ -21,7 +21,8 @@ std::string PackageNameOf(const std::string& programFile);
 // begin with "UpgKelm".
 std::string InstallLogFolder(const std::string& programFile, const InstallTarget& target);
 
-// The first of the target and the log's folder that cannot take files; false when both can.
+// The first of the target, the log's folder and the journal's folder that cannot take files; false when
+// all can.
 bool FindUnwritableFolder(const std::string& programFile, const InstallTarget& target, std::string& folder,
                           platform::SystemError& error);
 
@@ -45,9 +46,12 @@ std::string PayloadListRefusal(const std::string& payloadList);
 std::string JournalRootOf(const InstallTarget& target);
 std::string JournalFolderOf(const InstallTarget& target);
 
-// Starts the install's journal in JournalFolderOf(target). Where that folder cannot take it (it cannot
-// be made or written), the install runs without one, as it always did.
-void StartJournal(InstallTransaction& transaction, const InstallTarget& target);
+// Starts the install's journal in JournalFolderOf(target). False with that folder and the system's reason
+// when it cannot be made or written there: the install must then not start, as for a folder without
+// rights; JournalRefusal is the message that says so.
+bool StartJournal(InstallTransaction& transaction, const InstallTarget& target, std::string& folder,
+                  platform::SystemError& error);
+std::string JournalRefusal(const std::string& folder, const platform::SystemError& error);
 
 // Recovers an interrupted earlier install into the target before this one starts. The message to show
 // (empty: nothing to say); blocked when the folder is not back yet or the journal is not usable, and the
@@ -83,6 +87,9 @@ PayloadOutcome ExtractPayload(unzip::Extractor& engine, unzip::ListedArchive& li
                               const InstallTarget& target, const unzip::EntryFailureObserver& onFailure,
                               InstallTransaction& transaction);
 
+// Why a completed install could not be ended (InstallTransaction::Finish failed): its journal cannot be
+// written.
+std::string CommitFailureText(const InstallTransaction& transaction);
 // Undoes an incomplete install; the sentence for the final report that says how that went.
 std::string UndoInstall(InstallTransaction& transaction);
 

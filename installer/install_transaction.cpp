@@ -141,7 +141,13 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
         return Key(f.target) == platform::UpperAscii(recovery.unrestored);
       });
       note(file != files_.rend() ? *file : PlacedFile{recovery.unrestored, std::string()});
+    } else if (!files_.empty() && recovery.result != pkgstatus::RecoveryResult::RolledBack) {
+      // Not followed (refused), or followed forward past a commit record that reached the file though it
+      // could not be made to reach the disk: the files placed stay. The newest is the first an undo takes.
+      const PlacedFile& newest = files_.back();
+      note({newest.target, platform::FileExists(newest.kept) ? newest.kept : std::string()});
     }
+    RemoveFolders();
   } else {
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
       if (file->kept.empty()) {
@@ -150,16 +156,23 @@ bool InstallTransaction::RollBack(Unrestored& unrestored) {
         note(*file);
       }
     }
-    // Folders that something else has filled meanwhile stay; they hold nothing of the install. The engine's
-    // folder walk may have left the current folder inside one, which Windows will not remove: step out first.
-    for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-      platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
-      platform::RemoveFolder(*folder);
-    }
+    RemoveFolders();
   }
   files_.clear();
   folders_.clear();
   return complete;
+}
+
+void InstallTransaction::RemoveFolders() {
+  // Folders that something else has filled meanwhile stay; they hold nothing of the install. With a journal
+  // the recovery removed those it names; one that the engine made while the journal could not be written
+  // goes here. The engine's folder walk may have left the current folder inside one, which Windows will not
+  // remove: step out first.
+  for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
+    if (!platform::DirectoryExists(*folder)) continue;
+    platform::SetCurrentFolder(platform::FolderOf(folder->substr(0, folder->size() - 1)));
+    platform::RemoveFolder(*folder);
+  }
 }
 
 std::vector<std::string> InstallTransaction::PlacedFiles() const {
@@ -169,11 +182,12 @@ std::vector<std::string> InstallTransaction::PlacedFiles() const {
   return placed;
 }
 
-void InstallTransaction::Finish() {
+bool InstallTransaction::Finish() {
   if (journal_.IsOpen()) {
-    // Past the commit record the next start goes forward: the kept files go, as here.
+    // Past the commit record the next start goes forward: the kept files go, as here. Without it on the
+    // disk the install is not complete, and the caller undoes it.
     journal_.Add(JournalStep::Committed, std::string());
-    Synced();
+    if (!Synced()) return false;
     journal_.Close();
     pkgstatus::RecoverInstall(journalFolder_);
   } else {
@@ -188,6 +202,9 @@ void InstallTransaction::Finish() {
   }
   files_.clear();
   folders_.clear();
+  return true;
 }
+
+std::string InstallTransaction::JournalPath() const { return journalFolder_ + pkgstatus::kInstallJournalName; }
 
 }  // namespace installer

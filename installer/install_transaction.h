@@ -39,8 +39,12 @@ class InstallTransaction : public unzip::OutputJournal {
   // The files the install has put in place so far, each once, in the order they were first placed.
   std::vector<std::string> PlacedFiles() const;
   // Ends a completed install: the kept files are removed (one that cannot be, such as a running
-  // program, stays under its temporary name and is removed at a later start).
-  void Finish();
+  // program, stays under its temporary name and is removed at a later start). False when the journal's
+  // commit record could not be made to reach the disk: nothing is removed, and the install must be undone
+  // (RollBack). JournalError then says why.
+  bool Finish();
+  std::string JournalPath() const;
+  const platform::SystemError& JournalError() const { return journal_.LastError(); }
 
  private:
   struct PlacedFile {
@@ -55,6 +59,7 @@ class InstallTransaction : public unzip::OutputJournal {
   };
   bool KeepAside(const std::string& target, const std::string& planned, std::string& kept);
   void NoteFolders(const std::string& path);
+  void RemoveFolders();
   // Writes what was recorded since the last time; false when the journal cannot be written, and then
   // the change must not be made.
   bool Synced();

@@ -1,6 +1,7 @@
 #include "installer/silent_install.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "installer/candidates.h"
@@ -124,7 +125,10 @@ class SilentRun {
       return ExtractionFailed(tempArchive, failure);
     if (std::string inUse = FilesInUseText(FilesToReplace(payload, payloadList, target_)); !inUse.empty())
       return {SilentExit::FilesInUse, inUse};
-    StartJournal(transaction_, target_);
+    std::string journalFolder;
+    platform::SystemError journalError;
+    if (!StartJournal(transaction_, target_, journalFolder, journalError))
+      return {SilentExit::TargetRefused, JournalRefusal(journalFolder, journalError)};
     std::string failure;
     const auto keepFailure = [&failure](const std::string& entryName, unzip::ResultCode code) {
       failure = unzip::EntryFailureText(code, entryName);
@@ -139,8 +143,11 @@ class SilentRun {
       return {SilentExit::ExtractionFailed, failure + "\r" + texts::kNotCompleted + texts::kErrorCountBegin +
                                                 std::to_string(outcome.errorCount) + texts::kErrorCountEnd +
                                                 UndoInstall(transaction_)};
-    installed_ = transaction_.PlacedFiles();
-    transaction_.Finish();
+    std::vector<std::string> placed = transaction_.PlacedFiles();
+    if (!transaction_.Finish())
+      return {SilentExit::ExtractionFailed, CommitFailureText(transaction_) + "\r" + texts::kNotCompleted +
+                                                UndoInstall(transaction_)};
+    installed_ = std::move(placed);
     return {};
   }
 

@@ -32,6 +32,10 @@ inline constexpr char kFolderRestored[] = "\rSložka programu byla vrácena do p
 inline constexpr char kFolderNotRestoredBegin[] = "\rSložku programu se nepodařilo vrátit do původního stavu: ";
 inline constexpr char kKeptAsBegin[] = " (původní soubor je uložen jako ";
 inline constexpr char kKeptAsEnd[] = ")";
+// The install's journal that could not take its last record, which ends the install: begin, its path,
+// end, the system's text.
+inline constexpr char kJournalNotWrittenBegin[] = "Do záznamu instalace \"";
+inline constexpr char kJournalNotWrittenEnd[] = "\" nelze zapisovat  !\r";
 // A payload list whose sub-folder would lead out of the target: begin, the sub-folder, end.
 inline constexpr char kSubFolderLeavesBegin[] = "Balík je poškozen: podadresář \"";
 inline constexpr char kSubFolderLeavesEnd[] = "\" míří mimo umístění programu  !";

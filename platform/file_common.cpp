@@ -110,7 +110,14 @@ std::string TemporaryFileName(const std::string& prefix) {
 bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error) {
   const std::string temporary = path + ".tmp";
   SystemError failure;
-  if (WriteWholeFile(temporary, content, &failure) && ReplaceFileWith(temporary, path, &failure)) return true;
+  bool written = false;
+  {
+    // On the disk before it takes the name: after a power cut the name never shows a file without its content.
+    File file;
+    written = file.Open(temporary, File::Mode::CreateWrite) && file.Write(content.data(), content.size()) && file.Flush();
+    if (!written) failure = file.LastError();
+  }
+  if (written && ReplaceFileWith(temporary, path, &failure)) return true;
   DeleteFileAt(temporary);
   Report(error, failure);
   return false;

@@ -121,8 +121,8 @@ bool WriteWholeFile(const std::string& path, std::string_view content, SystemErr
 // link included even when it leads nowhere, so that it never writes through a link.
 bool WritePrivateFile(const std::string& path, std::string_view content, SystemError* error = nullptr);
 // The same, written under a temporary name beside the file and renamed onto it only when every byte
-// was written: the file then holds either its old content or all of the new, and no temporary file is
-// left behind.
+// was written and has reached the disk: the file then holds either its old content or all of the new,
+// also after a power cut, and no temporary file is left behind.
 bool WriteWholeFileReplacing(const std::string& path, std::string_view content, SystemError* error = nullptr);
 
 // Asks Windows to delete the file at the next reboot (MoveFileEx); only an administrator may. Natively

@@ -71,6 +71,8 @@ bool StartsWithFolded(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() && platform::UpperAscii(text.substr(0, prefix.size())) == platform::UpperAscii(prefix);
 }
 
+bool SameFolded(const std::string& a, const std::string& b) { return platform::UpperAscii(a) == platform::UpperAscii(b); }
+
 // A path the journal may name: normal, strictly inside root, no stream or device syntax, no control
 // character.
 bool Inside(const std::string& path, const std::string& root) {
@@ -92,7 +94,9 @@ bool OwnName(const std::string& path, const char* prefix, const std::string& bes
 
 bool ValidRecord(const JournalRecord& r, const std::string& root, const std::string& holder) {
   switch (r.step) {
-    case JournalStep::FolderMade: return Inside(r.path, root) && r.path.back() == '\\';
+    // The program folder itself too, when the install made it.
+    case JournalStep::FolderMade:
+      return r.path.back() == '\\' && (Inside(r.path, root) || SameFolded(r.path, root));
     case JournalStep::Temporary: return OwnName(r.path, kTempPrefix, std::string(), root);
     case JournalStep::NewFile: return Inside(r.path, root) && r.path.back() != '\\';
     case JournalStep::KeptAside:
@@ -217,11 +221,12 @@ JournalRead ReadInstallJournal(const std::string& journalPath, std::string& root
   const std::vector<std::string> header = Split(fields, '\t');
   if (header.size() != 2 || header[0] != kHeader) return JournalRead::Unreadable;
   root = header[1];
-  // The root is a folder beside the journal's own (or that folder itself): the journal can name nothing
-  // outside the folder that holds the program folder and the Upgrade folder.
+  // The root is a folder beside the journal's own (or that folder itself), or the drive's root that holds
+  // it: the journal can name nothing outside the folder that holds the program folder and the Upgrade folder.
   const std::string holder = NormalPath(FolderOf(NormalPath(journalPath)) + "..\\");
-  if (root.empty() || root.back() != '\\' || NormalPath(root) != root || !Inside(root, holder) ||
-      root.find('\\', holder.size()) != root.size() - 1)
+  const bool driveRoot = SameFolded(root, holder) && PrefixLength(root) + 1 == root.size();
+  if (root.empty() || root.back() != '\\' || NormalPath(root) != root ||
+      (!driveRoot && (!Inside(root, holder) || root.find('\\', holder.size()) != root.size() - 1)))
     return JournalRead::LeadsOutside;
   size_t damaged = 0;
   for (size_t i = 1; i < lines.size(); ++i) {

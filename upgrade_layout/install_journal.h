@@ -52,6 +52,8 @@ class InstallJournal {
   // describe must then not be made).
   bool Sync();
   void Close() { file_.Close(); }
+  // Why the last Create or Sync failed.
+  const platform::SystemError& LastError() const { return file_.LastError(); }
 
  private:
   platform::File file_;

@@ -67,13 +67,18 @@ void Install(Way way, const std::string& archive, const std::string& target) {
   } else {
     const installer::InstallTarget installTarget{target, false, true};
     installer::InstallTransaction transaction;
-    if (way == Way::Journal) installer::StartJournal(transaction, installTarget);
+    std::string journalFolder;
+    platform::SystemError journalError;
+    if (way == Way::Journal && !installer::StartJournal(transaction, installTarget, journalFolder, journalError)) {
+      std::fprintf(stderr, "no journal in %s: %s\n", journalFolder.c_str(), journalError.text.c_str());
+      std::exit(1);
+    }
     unzip::ListedArchive listed;
     if (!installer::OpenPayload(archive, "", listed).empty()) std::exit(1);
     const installer::PayloadOutcome outcome = installer::ExtractPayload(engine, listed, "", installTarget, {}, transaction);
     stop = outcome.stopped;
     errorCount = outcome.errorCount;
-    transaction.Finish();
+    if (!transaction.Finish()) errorCount = 1;
   }
   if (stop || errorCount != 0) {
     std::fprintf(stderr, "the install failed (%d errors)\n", errorCount);

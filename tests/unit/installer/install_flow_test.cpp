@@ -331,19 +331,22 @@ TEST_F(InstallFlowTest, PartReplacedAfterTheDownloadIsRefused) {
   EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
 }
 
-TEST_F(InstallFlowTest, StampFolderThatCannotBeMadeIsReportedAndTheWindowStays) {
+// The Upgrade folder holds the install's journal as well as its log: nothing is installed unjournalled.
+TEST_F(InstallFlowTest, UpgradeFolderThatCannotBeMadeStopsTheInstallBeforeAnything) {
   // A file where the Upgrade folder should be.
   MakeFile(Root() + "Flat\\Prg\\x");
   MakeFile(Root() + "Flat\\Set\\Kelm.dat");
   MakeFile(Root() + "Flat\\Upgrade", "a file");
+  const auto before = Tree();
   auto form = Install(Root() + "Flat\\Prg\\");
   const auto texts = DialogTexts();
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "message|Chyba|Chyba při vytvoření adresáře \"" + Root() + "Flat\\Prg\\..\\Upgrade\\\"  !");
-  EXPECT_EQ(texts[1].rfind("message|Chyba|Unable to write to ", 0), 0u) << texts[1];
+  ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+  EXPECT_EQ(texts[0].rfind("message|Chyba|Do adresáře \"" + Root() + "Flat\\Upgrade\\\" nelze zapisovat  !\r", 0), 0u)
+      << texts[0];
+  EXPECT_EQ(Tree(), before);
+  // Ready for another try.
   EXPECT_FALSE(form->Closed());
-  EXPECT_TRUE(form->BitBtnEsc.Enabled());
-  EXPECT_FALSE(form->BitBtnOK.Enabled());
+  EXPECT_TRUE(form->BitBtnOK.Enabled());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "installer/silent_install.h"
 #include "installer_fixture.h"
 #include "platform/files.h"
+#include "platform/headless.h"
 #include "platform/text.h"
 #include "upgrade_layout/install_journal.h"
 #include "upgrade_layout/install_recovery.h"
@@ -78,13 +79,34 @@ class InstallJournalTest : public SuiteTest {
     }
     return snapshot;
   }
-  installer::SilentExit InstallSilently() {
-    return installer::RunSilentInstall(program_, installer::ParseInstallerCommandLine({"/SILENT", "/DIR=" + prg_}));
+  installer::SilentExit InstallSilently(const std::string& target = std::string()) {
+    return installer::RunSilentInstall(
+        program_, installer::ParseInstallerCommandLine({"/SILENT", "/DIR=" + (target.empty() ? prg_ : target)}));
   }
   std::string JournalFolder() const { return suite_ + "Upgrade\\"; }
+  std::string JournalPath() const { return JournalFolder() + pkgstatus::kInstallJournalName; }
+  // The unattended run's report, wherever it could be written; the one read is removed.
+  std::string TakeReport() {
+    std::string bytes;
+    for (const std::string& folder : {JournalFolder(), suite_ + "Upgrade\\UpgKelmUpdt2201\\"}) {
+      const std::string report = folder + "UpgKelmUpdt2201Report.txt";
+      if (!platform::ReadWholeFile(report, bytes)) continue;
+      platform::DeleteFileAt(report);
+      return platform::AnsiToUtf8(bytes);
+    }
+    return "<missing>";
+  }
+  // A folder's files and folders with their content; empty when the folder is not there.
+  std::map<std::string, std::string> Contents(const std::string& folder) const {
+    return fs::exists(Native(folder)) ? test::FolderTree(Native(folder)) : std::map<std::string, std::string>{};
+  }
 
   std::string prg_;
 };
+
+// Counts the changes; the one numbered refuseAt fails (0: none).
+int refused = 0, refuseAt = 0;
+bool RefusingHook() { return ++refused != refuseAt; }
 
 #ifndef _WIN32
 // Counts the changes; the one numbered cutAt ends the process.
@@ -167,6 +189,43 @@ TEST_F(InstallCutTest, CutAtEveryChangeIsRecoveredToTheFolderBeforeOrAfter) {
   EXPECT_GT(completed, 0);
 }
 
+// Refused rather than killed: the unattended run reports the folder it leaves. Installed (also when only
+// the log could not be written after it) means the new folder, any other outcome the old one; the commit
+// record that cannot be written is one of these changes.
+TEST_F(InstallCutTest, RefusedChangeReportsTheFolderItLeaves) {
+  // Times aside: one that cannot be set is no failure of the install.
+  ASSERT_EQ(InstallSilently(), installer::SilentExit::Installed);
+  const auto installed = Contents(prg_);
+  const std::string commitFailed = "Do záznamu instalace \"" + JournalPath() + "\" nelze zapisovat  !\r\n";
+  int commitsRefused = 0;
+  for (int n = 1; n <= total_; ++n) {
+    SCOPED_TRACE("change " + std::to_string(n) + " of " + std::to_string(total_) + " refused");
+    RestoreDrive();
+    refused = 0;
+    refuseAt = n;
+    platform::SetFileChangeHook(RefusingHook);
+    const installer::SilentExit exit = InstallSilently();
+    platform::SetFileChangeHook(nullptr);
+    const std::string report = TakeReport();
+    if (report.find(commitFailed) != std::string::npos) {
+      ++commitsRefused;
+      EXPECT_EQ(exit, installer::SilentExit::ExtractionFailed);
+      EXPECT_NE(report.find(commitFailed + "Permission denied\r\nInstalace nebyla dokončena !\r\n"
+                                          "Složka programu byla vrácena do původního stavu.\r\n"),
+                std::string::npos)
+          << report;
+    }
+    // The next start has nothing to undo; a kept file whose removal was refused goes then.
+    EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
+    EXPECT_FALSE(platform::FileExists(JournalPath()));
+    if (exit == installer::SilentExit::Installed || exit == installer::SilentExit::LogNotWritten)
+      EXPECT_EQ(Contents(prg_), installed);
+    else
+      EXPECT_EQ(Snapshot(), before_) << "exit " << static_cast<int>(exit);
+  }
+  EXPECT_EQ(commitsRefused, 1);
+}
+
 TEST_F(InstallCutTest, RecoveryCutShortIsFinishedByTheNextStart) {
   // An install killed halfway through, with files replaced and folders made.
   ASSERT_GT(total_, 10);
@@ -216,6 +275,21 @@ TEST_F(InstallJournalTest, UnwritableFolderIsRefusedBeforeTheJournalExists) {
   }));
 #endif
   EXPECT_EQ(withoutReport(), before);
+}
+
+// Where the journal cannot be made though the folder takes files, nothing is installed unjournalled: the
+// install is refused as for a folder without rights.
+TEST_F(InstallJournalTest, JournalThatCannotBeBegunStopsTheInstall) {
+  ASSERT_TRUE(platform::ForceFolders(JournalPath() + ".tmp\\"));  // in the way of the journal's first name
+  const auto before = Snapshot();
+  EXPECT_EQ(InstallSilently(), installer::SilentExit::TargetRefused);
+  const std::string report = TakeReport();
+  EXPECT_NE(report.find("Návratový kód: 1\r\nDo adresáře \"" + JournalFolder() + "\" nelze zapisovat  !\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(platform::FileExists(JournalPath()));
+  EXPECT_FALSE(platform::FileExists(packageFolder_ + "ZorvoKelmSetup.dat"));
 }
 
 TEST_F(InstallJournalTest, JournalsThatMustNotBeFollowedAreReportedAndLeftAlone) {
@@ -289,6 +363,134 @@ TEST_F(InstallJournalTest, KeptFileThatCannotGoYetIsRemovedAtTheNextStart) {
   EXPECT_FALSE(platform::FileExists(journal));
   EXPECT_EQ(Snapshot().size(), after.size());
 }
+
+// A program folder that the install makes itself: its journal names the folder as the root and as a
+// folder made, which recovery follows like any other.
+class NewFolderTest : public InstallJournalTest {
+ protected:
+  void SetUp() override {
+    InstallJournalTest::SetUp();
+    fresh_ = suite_ + "Prg2\\";
+    total_ = CountedInstall();
+    installed_ = Contents(fresh_);
+    ASSERT_FALSE(installed_.empty());
+    EXPECT_FALSE(platform::FileExists(JournalPath()));
+    EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
+    // Installed again over what is there now.
+    EXPECT_EQ(InstallSilently(fresh_), installer::SilentExit::Installed);
+    EXPECT_FALSE(platform::FileExists(JournalPath()));
+    Remove();
+  }
+  // Installs into the new folder; the number of changes it made.
+  int CountedInstall() {
+    refused = 0;
+    refuseAt = 0;
+    platform::SetFileChangeHook(RefusingHook);
+    EXPECT_EQ(InstallSilently(fresh_), installer::SilentExit::Installed);
+    platform::SetFileChangeHook(nullptr);
+    return refused;
+  }
+  // Back to the suite without the new folder (and without a journal, which the test has then reported).
+  void Remove() {
+    fs::remove_all(Native(fresh_));
+    if (platform::FileExists(JournalPath())) ADD_FAILURE() << "a journal was left behind";
+    platform::DeleteFileAt(JournalPath());
+    TakeReport();
+  }
+
+  std::string fresh_;
+  int total_ = 0;
+  std::map<std::string, std::string> installed_;
+};
+
+TEST_F(NewFolderTest, RefusedChangeLeavesTheNewFolderWholeOrGone) {
+  const std::map<std::string, std::string> none;
+  for (int n = 1; n <= total_; ++n) {
+    SCOPED_TRACE("change " + std::to_string(n) + " of " + std::to_string(total_) + " refused");
+    refused = 0;
+    refuseAt = n;
+    platform::SetFileChangeHook(RefusingHook);
+    const installer::SilentExit exit = InstallSilently(fresh_);
+    platform::SetFileChangeHook(nullptr);
+    const std::string report = TakeReport();
+    if (exit == installer::SilentExit::Installed || exit == installer::SilentExit::LogNotWritten) {
+      EXPECT_EQ(Contents(fresh_), installed_);
+    } else {
+      EXPECT_EQ(Contents(fresh_), none) << "exit " << static_cast<int>(exit);
+      if (exit == installer::SilentExit::ExtractionFailed) {
+        EXPECT_NE(report.find("\r\nSložka programu byla vrácena do původního stavu.\r\n"), std::string::npos) << report;
+      }
+    }
+    EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::NothingToDo);
+    Remove();
+  }
+}
+
+TEST_F(NewFolderTest, WindowSaysWhatItLeaves) {
+  const std::map<std::string, std::string> none;
+  for (int n = 1; n <= total_; ++n) {
+    SCOPED_TRACE("change " + std::to_string(n) + " refused");
+    platform::headless::Reset();
+    refused = 0;
+    refuseAt = n;
+    platform::SetFileChangeHook(RefusingHook);
+    auto form = Install(fresh_, "UpgradeSetup.exe /DIR=" + fresh_);
+    platform::SetFileChangeHook(nullptr);
+    const std::vector<std::string> dialogs = DialogTexts();
+    ASSERT_FALSE(dialogs.empty());
+    // Installed, also when only the installation log could not be written after it.
+    if (dialogs.back() == "message|Informace|Instalace byla ukončena." ||
+        dialogs.back().rfind("message|Chyba|Unable to write to ", 0) == 0) {
+      EXPECT_EQ(Contents(fresh_), installed_);
+    } else {
+      EXPECT_EQ(Contents(fresh_), none) << dialogs.back();
+      if (dialogs.back().rfind("message|Upozornění|Instalace nebyla dokončena !", 0) == 0) {
+        EXPECT_EQ(dialogs.back().substr(dialogs.back().find("\rSložka")), "\rSložka programu byla vrácena do původního stavu.");
+      }
+    }
+    Remove();
+  }
+}
+
+#ifndef _WIN32
+TEST_F(NewFolderTest, CutAtEveryChangeIsRecoveredAtTheNextStart) {
+  const std::map<std::string, std::string> none;
+  int rolledBack = 0;
+  for (int n = 1; n <= total_; ++n) {
+    SCOPED_TRACE("process killed at change " + std::to_string(n));
+    RunCutAt(n, [&] { InstallSilently(fresh_); });
+    const pkgstatus::Recovery recovery = pkgstatus::RecoverInstall(JournalFolder());
+    EXPECT_NE(recovery.result, RecoveryResult::Refused);
+    EXPECT_NE(recovery.result, RecoveryResult::Incomplete) << recovery.unrestored;
+    const auto now = Contents(fresh_);
+    if (now != installed_) {
+      EXPECT_EQ(now, none);
+    }
+    if (recovery.result == RecoveryResult::RolledBack) ++rolledBack;
+    Remove();
+  }
+  EXPECT_GT(rolledBack, total_ / 2);
+}
+
+// A whole drive as the program folder: the journal's root is the drive's root, also its Upgrade folder's.
+TEST_F(NewFolderTest, DriveRootAsTheProgramFolder) {
+  MapExtraDrive('D');
+  EXPECT_EQ(InstallSilently("D:\\"), installer::SilentExit::Installed);
+  EXPECT_FALSE(platform::FileExists("D:\\Upgrade\\ZorvoInstall.jnl"));
+  EXPECT_EQ(InstallSilently("D:\\"), installer::SilentExit::Installed);
+  EXPECT_EQ(ReadFile("D:\\Help\\Twice\\Kelm.exe"), "new program");
+  EXPECT_FALSE(platform::FileExists("D:\\Upgrade\\ZorvoInstall.jnl"));
+  // Killed halfway through an install into a new folder there, and recovered.
+  fresh_ = "D:\\Prg\\";
+  const int total = CountedInstall();
+  fs::remove_all(Folder().Path() / "D" / "Prg");
+  EXPECT_FALSE(RunCutAt(total / 2, [&] { InstallSilently(fresh_); }));
+  EXPECT_TRUE(platform::DirectoryExists(fresh_));
+  EXPECT_EQ(pkgstatus::RecoverInstall("D:\\Upgrade\\").result, RecoveryResult::RolledBack);
+  EXPECT_FALSE(platform::DirectoryExists(fresh_));
+  EXPECT_FALSE(platform::FileExists("D:\\Upgrade\\ZorvoInstall.jnl"));
+}
+#endif
 
 }  // namespace
 }  // namespace installer_test

@@ -102,5 +102,20 @@ TEST_F(InstallTransactionTest, RollBackNamesWhatItCouldNotPutBack) {
   EXPECT_EQ(ReadFile(prg_ + "Help\\a.hlp"), "old help") << "the rest is still put back";
 }
 
+// A journal that the recovery refuses to follow has undone nothing, which is never said to be an undo.
+TEST_F(InstallTransactionTest, RollBackOverAJournalThatIsNotFollowedSaysSo) {
+  // A root that is not beside the journal's folder: the recovery refuses such a journal.
+  ASSERT_TRUE(platform::ForceFolders(Root() + "Other\\Upgrade\\"));
+  InstallTransaction transaction;
+  ASSERT_TRUE(transaction.Begin(Root() + "Other\\Upgrade\\", prg_));
+  ASSERT_TRUE(Put(transaction, prg_ + "Help\\a.hlp", "new help"));
+  ASSERT_TRUE(Put(transaction, prg_ + "Kelm.exe", "new program"));
+
+  InstallTransaction::Unrestored unrestored;
+  EXPECT_FALSE(transaction.RollBack(unrestored));
+  EXPECT_EQ(unrestored.target, prg_ + "Kelm.exe");
+  EXPECT_EQ(ReadFile(unrestored.keptAs), "old program");
+}
+
 }  // namespace
 }  // namespace installer_test

@@ -59,14 +59,16 @@ TEST_F(WriteAccessTest, TargetOrLogFolderWithoutRightsStopsBeforeAnything) {
   EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
 }
 
-// A package that writes no installation log does not need the Upgrade folder.
-TEST_F(WriteAccessTest, PackageWithoutLogIgnoresTheUpgradeFolder) {
+// A package that writes no installation log still keeps its journal in the Upgrade folder.
+TEST_F(WriteAccessTest, PackageWithoutLogNeedsTheUpgradeFolderForItsJournal) {
   ConfigurePackage(packageFolder_ + "Setup.exe", {FileEntry("ZorvoWebUpdate.exe", kClientProgram)});
   Lock(suite_ + "Upgrade\\");
   if (IsSkipped()) return;
   auto form = Install(suite_ + "Prg\\");
-  EXPECT_EQ(DialogTexts(), std::vector<std::string>{"message|Informace|Instalace byla ukončena."});
-  EXPECT_EQ(ReadFile(suite_ + "Prg\\ZorvoWebUpdate.exe"), kClientProgram);
+  ASSERT_EQ(hl::Dialogs().size(), 1u);
+  EXPECT_EQ(hl::Dialogs()[0].text.rfind("Do adresáře \"" + suite_ + "Upgrade\\\" nelze zapisovat  !\r", 0), 0u)
+      << hl::Dialogs()[0].text;
+  ExpectNothingBegan(*form);
 }
 
 TEST_F(WriteAccessTest, ElevationIsOfferedWithTheSameCommandLine) {
