@@ -23,15 +23,10 @@ const uint16_t MaskBits[17] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F, 0
 // the pages no entry reaches cost no memory.
 struct Extractor::Buffers {
   alignas(64) uint8_t window[kWindowSize + kOutputBlockSize + kWindowSlack];
-  // Wherever InBuf's bytes lie, there is room in front of them for the unread bytes that a refill made
-  // early carries over (CarryIntoNextRefill).
-  uint8_t ownInBufArea[kRefillCarry + kInBufSize] = {};
-  uint8_t* const ownInBuf = ownInBufArea + kRefillCarry;
+  uint8_t ownInBuf[kInBufSize] = {};
   // Read-ahead under the 2048-byte refills: the same bytes reach inBuf_ at the same refills, with one
   // system call per 64 KiB instead of one per refill, and whole refills are not even copied.
-  static constexpr size_t kReadAheadSize = 65536;
-  uint8_t readAheadArea[kRefillCarry + kReadAheadSize];
-  uint8_t* const readAhead = readAheadArea + kRefillCarry;
+  uint8_t readAhead[65536];
   size_t readAheadPos = 0, readAheadEnd = 0;
   // The archive offset just past readAhead[readAheadEnd - 1] (where the archive stands); -1 unknown.
   int64_t readAheadFileEnd = -1;
@@ -392,7 +387,7 @@ long long Extractor::NextRefill() {
     std::memmove(b.readAhead, b.readAhead + b.readAheadPos, available);
     int64_t wanted = int64_t{compressedSize_} + 2 - bytesRead_ + kInBufSize;
     wanted = (wanted + kInBufSize - 1) / kInBufSize * kInBufSize;
-    size_t target = wanted < int64_t{Buffers::kReadAheadSize} ? static_cast<size_t>(wanted) : Buffers::kReadAheadSize;
+    size_t target = wanted < int64_t{sizeof b.readAhead} ? static_cast<size_t>(wanted) : sizeof b.readAhead;
     if (target < kInBufSize) target = kInBufSize;
     const long long got = archive_->Read(b.readAhead + available, target - available);
     if (got < 0) b.readAheadFileEnd = -1;
@@ -481,23 +476,6 @@ void Extractor::FillInputBuffer() {
   bytesRead_ = static_cast<int32_t>(static_cast<uint32_t>(bytesRead_) + static_cast<uint32_t>(count));
   inLast_ = static_cast<int32_t>(count) - 1;
   inPos_ = 0;
-}
-
-bool Extractor::CarryIntoNextRefill() {
-  const int left = inLast_ + 1 - inPos_;
-  // Only where the entry's data surely goes on past the bytes delivered so far: its last byte is read in
-  // any case, so this refill is one the careful steps would make too, and with the same count. Near the
-  // data's end (and where the size is not known) the careful steps go on deciding whether one is made.
-  if (left > kRefillCarry || endOfInput_ || compressedSize_ == kStreamingPlaceholder ||
-      bytesRead_ >= compressedSize_)
-    return false;
-  uint8_t carried[kRefillCarry];
-  std::memcpy(carried, inBuf_ + inPos_, static_cast<size_t>(left));
-  FillInputBuffer();
-  // In front of the new bytes: the room before either buffer, or (in the read-ahead) bytes read already.
-  std::memcpy(inBuf_ - left, carried, static_cast<size_t>(left));
-  inPos_ = static_cast<int16_t>(-left);
-  return true;
 }
 
 bool Extractor::Flush(const uint8_t* bytes, uint32_t n) {

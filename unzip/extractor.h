@@ -16,8 +16,6 @@
 namespace unzip {
 
 constexpr int kInBufSize = 2048;
-// Unread bytes a refill made early may carry over in front of the new ones.
-constexpr int kRefillCarry = 32;
 constexpr int kWindowSize = 32768;
 // Bytes behind the window that fast copies may touch (and restore); never part of the output.
 constexpr int kWindowSlack = 32;
@@ -113,12 +111,6 @@ class Extractor {
     unsigned bitCount;
   };
   InputRange TakeInput() const { return {inBuf_ + inPos_, inBuf_ + inLast_ + 1, bitBuf_, bitCount_}; }
-  // For a fast loop that stopped short of the refill's end: the next refill made now (pumping and
-  // reporting progress as every refill does), with the bytes still unread (at most kRefillCarry) kept
-  // right in front of the new ones, so that the loop reads on across the seam instead of handing the
-  // last bytes to careful steps. Made only where the entry's data goes on past the bytes delivered so
-  // far, so that it is a refill the careful steps would make too; false, with nothing done, otherwise.
-  bool CarryIntoNextRefill();
   void ReturnInput(const uint8_t* next, uint32_t bitBuf, unsigned bitCount) {
     inPos_ = static_cast<int16_t>(next - inBuf_);
     bitBuf_ = bitBuf;
@@ -172,7 +164,7 @@ class Extractor {
   // own InBuf (before the first refill of an entry, at the archive's tail) with the same bytes a buffer
   // of its own would hold.
   uint8_t* inBuf_;
-  int16_t inPos_ = 0;  // below 0 over the bytes a refill made early carried over
+  int16_t inPos_ = 0;
   int32_t inLast_ = -1;  // -1: empty, the next read refills
   uint32_t bitBuf_ = 0;
   uint8_t bitCount_ = 0;

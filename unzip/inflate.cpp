@@ -150,16 +150,14 @@ FastResult RunFastLoop(Inflater& d, const FastTables& ft) {
 ResultCode InflateCodes(Inflater& d, CarefulTables& careful, const FastTables& ft) {
   Extractor& x = d.x;
   while (!x.Aborted() && !x.EndOfInput()) {
-    // Near the refill's end the next refill is made early, so that the fast loop reads on; careful steps
-    // remain only where the input ends.
-    const Extractor::InputRange input = x.TakeInput();
-    if (input.end - input.next < kFastInputMargin && x.CarryIntoNextRefill()) continue;
-    if (input.end - input.next >= kFastInputMargin) {
+    // Between the fast loop's last pass and the next refill only careful steps remain.
+    if (const Extractor::InputRange input = x.TakeInput(); input.end - input.next >= kFastInputMargin) {
       const FastResult fast = RunFastLoop(d, ft);
       if (!Settle(d)) return unzip_WriteError;
       if (fast == FastResult::EndOfBlock) return unzip_Ok;
       if (fast == FastResult::BadData) return unzip_ZipFileError;
-      continue;  // stopped for output (written out now) or near the refill's end
+      // Stopped for output: written out, the loop goes on with input to spare.
+      if (const Extractor::InputRange left = x.TakeInput(); left.end - left.next >= kFastInputMargin) continue;
     }
     if (!careful.ready)
       if (ResultCode built = BuildDynamicTables(careful); built != unzip_Ok) return built;

@@ -489,7 +489,7 @@ TEST(Inflate, LongCodesThroughSubTablesAcrossRefillsAndFlushes) {
 }
 
 TEST(Inflate, OnePumpAndProgressStepPerRefillOfInput) {
-  // However far the fast loop reads on, the input is counted in refills of 2048 bytes as it always was:
+  // However the loops share the input, it is counted in refills of 2048 bytes as it always was:
   // one pump and one progress value (the share of the compressed size delivered before it) per refill,
   // as many refills as the data covers. The data is sized to end clear of a refill's last bytes, where
   // the careful steps' look-ahead (and the data descriptor) decide.
@@ -532,6 +532,58 @@ TEST(Inflate, OnePumpAndProgressStepPerRefillOfInput) {
     }
     expected.push_back(100);
     EXPECT_EQ(progress, expected);
+  }
+}
+
+TEST(Inflate, NoRefillBeyondTheDataWhereTheDeclaredSizeIsLarger) {
+  // The data ends a few bytes before a refill's end, where the fast loop has handed over to careful
+  // steps, and the local header declares more compressed bytes than there are: no refill is made past
+  // the data (no pump, no progress value, no chance to abort, no read error where the archive ends).
+  for (unsigned gap = 1; gap <= 24; ++gap) {
+    // Literals of 8 bits between a 3-bit header and the 7-bit end code: the stream is 3 refills less gap.
+    BitWriter w;
+    FixedBlockWriter block(w, true);
+    std::string plain;
+    for (unsigned i = 0; i < 3 * 2048 - gap - 2; ++i) {
+      plain += static_cast<char>((i * 7 + i / 143) % 144);
+      block.Literal(static_cast<uint8_t>(plain.back()));
+    }
+    block.End();
+    const std::string stream = w.Take();
+    ASSERT_EQ(stream.size(), 3 * 2048 - gap);
+    unzip_test::ZipEntry e;
+    e.name = "p.bin";
+    e.method = 8;
+    e.data = stream;
+    e.plain = plain;
+    const std::string zip = unzip_test::BuildZip({e}).bytes;
+    const size_t dataEnd = 30 + e.name.size() + stream.size();
+    for (bool endsAfterData : {false, true}) {
+      std::string archive = endsAfterData ? zip.substr(0, dataEnd) : zip;
+      const uint32_t declared = static_cast<uint32_t>(stream.size()) + (endsAfterData ? 100 : 5000);
+      for (int k = 0; k < 4; ++k) archive[18 + k] = static_cast<char>(declared >> (8 * k));
+      std::vector<uint16_t> expected = {0};
+      for (size_t refill = 1; refill < 3; ++refill) expected.push_back(static_cast<uint16_t>(2048 * refill * 100 / declared));
+      expected.push_back(100);
+      for (bool abortAtLast : {false, true}) {
+        SCOPED_TRACE("gap " + std::to_string(gap) + (endsAfterData ? ", archive ends after the data" : ", more follows") +
+                     (abortAtLast ? ", abort asked at the last value" : ""));
+        std::vector<uint16_t> progress;
+        StringSink sink;
+        unzip_test::Harness().Reset();
+        const int32_t code = unzip_test::Engine().DecodeEntry(
+            reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), 0, sink,
+            [&](int16_t, uint16_t* percent) {
+              progress.push_back(*percent);
+              if (abortAtLast && progress.size() == expected.size()) *percent = 0xFFFF;
+            },
+            1);
+        EXPECT_EQ(code, unzip_Ok);
+        EXPECT_TRUE(sink.Bytes() == plain);
+        EXPECT_EQ(unzip_test::Harness().pumps, 1 + 3);
+        EXPECT_EQ(progress, expected);
+      }
+    }
   }
 }
 
