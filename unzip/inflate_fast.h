@@ -13,9 +13,10 @@ constexpr unsigned kFastDistanceBits = 8;
 // Room for the first level and the worst case of sub-tables (every symbol alone under a prefix).
 constexpr size_t kFastLiteralSize = (1u << kFastLiteralBits) + 288 * (1u << (15 - kFastLiteralBits + 1));
 constexpr size_t kFastDistanceSize = (1u << kFastDistanceBits) + 32 * (1u << (15 - kFastDistanceBits + 1));
-// A pass of the loop starts only while this many input bytes remain: it loads twice (at most 14 bytes
-// taken, every 8-byte load inside the input), so no refill can fall inside it.
-constexpr int kFastInputMargin = 16;
+// A pass of the loop starts only while this many input bytes remain: it loads at most three times (the
+// first pass tops the bit buffer up before its own two loads), each load taking at most 7 bytes, so the
+// last 8-byte load ends at most 22 bytes on, inside the input, and no refill can fall inside a pass.
+constexpr int kFastInputMargin = 24;
 
 struct FastTables {
   uint32_t literals[kFastLiteralSize];

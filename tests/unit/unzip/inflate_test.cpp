@@ -1,11 +1,13 @@
 // Deflate streams written bit by bit, decoded in memory as the one entry of an archive.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
 #include "unzip/extractor.h"
+#include "unzip/inflate_fast.h"
 
 namespace unzip {
 namespace {
@@ -585,6 +587,43 @@ TEST(Inflate, NoRefillBeyondTheDataWhereTheDeclaredSizeIsLarger) {
       }
     }
   }
+}
+
+TEST(Inflate, FastLoopsFirstPassStaysInsideItsInputMargin) {
+  // The fast loop started with exactly its margin of input left, on a buffer that ends there (so that
+  // ASan sees any load past it): two 9-bit literals, then a match of 257 bytes at distance 32768, whose
+  // pass loads three times.
+  static const uint16_t lengthBases[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
+                                           35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
+  static const uint16_t lengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                           3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+  static const uint16_t distanceBases[30] = {1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                             193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  static const uint16_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  uint16_t lengths[288];
+  for (int i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+  const std::vector<uint16_t> distanceLengths(30, 5);
+  auto tables = std::make_unique<FastTables>();
+  BuildFastLiteralTable(lengths, 288, lengthBases, lengthExtra, tables->literals);
+  BuildFastDistanceTable(distanceLengths.data(), 30, distanceBases, distanceExtra, tables->distances);
+
+  BitWriter w;
+  FixedBlockWriter block(w, false);
+  block.Literal(200);
+  block.Literal(201);
+  block.Match(257, 32768);
+  // The block header's 3 bits go in the bit buffer; the margin's bytes follow.
+  std::string bytes = w.Take();
+  bytes.resize(1 + kFastInputMargin, '\0');
+  const std::vector<uint8_t> input(bytes.begin(), bytes.end());
+  std::vector<uint8_t> window(kWindowSize + kOutputBlockSize + kWindowSlack);
+  FastStream s{input.data() + 1, input.data() + 1, uint64_t{input[0]} >> 3, 5,
+               window.data(), kWindowSize, kWindowSize + kOutputBlockSize - kFastOutputRoom};
+  EXPECT_EQ(InflateFast(s, *tables), FastResult::Continue);
+  ASSERT_EQ(s.pos, kWindowSize + 2 + 257u);
+  EXPECT_EQ(window[kWindowSize], 200);
+  EXPECT_EQ(window[kWindowSize + 1], 201);
+  EXPECT_EQ(std::string(window.begin() + kWindowSize + 2, window.begin() + kWindowSize + 2 + 257), std::string(257, '\0'));
 }
 
 // Takes the entry's bytes and keeps the size of each write.
