@@ -96,8 +96,12 @@ ZORVO_VPCLMUL uint32_t Crc32Vpclmul(uint32_t crc, const uint8_t* p, size_t n) {
     p += 64;
     n -= 64;
   }
-  return FoldAndReduce(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1), _mm256_castsi256_si128(b),
-                       _mm256_extracti128_si256(b, 1), p, n);
+  const __m128i x1 = _mm256_castsi256_si128(a), x2 = _mm256_extracti128_si256(a, 1);
+  const __m128i x3 = _mm256_castsi256_si128(b), x4 = _mm256_extracti128_si256(b, 1);
+  // The compiler leaves the registers' upper halves dirty here; the SSE code after (the reduction and the
+  // callers) would pay for that on every instruction.
+  _mm256_zeroupper();
+  return FoldAndReduce(x1, x2, x3, x4, p, n);
 }
 
 #undef ZORVO_VPCLMUL
