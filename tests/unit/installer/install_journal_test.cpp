@@ -4,6 +4,7 @@
 // the commit, the one after it). And journals that must not be followed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -450,6 +451,20 @@ TEST_F(NewFolderTest, WindowSaysWhatItLeaves) {
     }
     Remove();
   }
+}
+
+// Windows compares names without case, and so does the journal's reader (natively the folder itself is
+// then another one, which the recovery does not find).
+TEST_F(NewFolderTest, MadeProgramFolderIsNamedInAnyCase) {
+  std::string upper = fresh_;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_TRUE(platform::ForceFolders(fresh_));
+  MakeFile(JournalPath(), pkgstatus::JournalText(fresh_, {{pkgstatus::JournalStep::FolderMade, upper, ""}}));
+  EXPECT_EQ(pkgstatus::RecoverInstall(JournalFolder()).result, RecoveryResult::RolledBack);
+  EXPECT_FALSE(platform::FileExists(JournalPath()));
+#ifdef _WIN32
+  EXPECT_FALSE(platform::DirectoryExists(fresh_));
+#endif
 }
 
 #ifndef _WIN32
