@@ -52,7 +52,8 @@ void InstallFlow::Run(const InstallRequest& request) {
   Step step = Step::Go;
   try {
     unzip::ListedArchive payload;
-    step = MakeTempArchive(request);
+    platform::File pinned;  // the archive as produced, until the install ends
+    step = MakeTempArchive(request, pinned);
     if (step == Step::Go) step = OpenTempArchive(request, payload);
     if (step == Step::Go) step = WaitForFilesInUse(request, payload);
     if (step == Step::Go) step = Extract(request, payload, transaction, run);
@@ -118,10 +119,10 @@ bool InstallFlow::MayStartInstall(const InstallRequest& request) {
   return !blocked;
 }
 
-InstallFlow::Step InstallFlow::MakeTempArchive(const InstallRequest& request) {
+InstallFlow::Step InstallFlow::MakeTempArchive(const InstallRequest& request, platform::File& pinned) {
   const std::string& tempArchive = request.tempArchive;
   std::string detail;
-  switch (ProduceArchive(program_, request.partCount, tempArchive, detail)) {
+  switch (ProduceArchive(program_, request.partCount, tempArchive, pinned, detail)) {
     case ArchiveResult::Ready: return Step::Go;
     case ArchiveResult::MissingPart:
       MessageDlg(texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle + std::to_string(request.partCount) +

@@ -9,6 +9,7 @@
 #include "installer/configuration.h"
 #include "installer/install_target.h"
 #include "installer/install_transaction.h"
+#include "platform/files.h"
 #include "unzip/directory.h"
 #include "unzip/extractor.h"
 
@@ -53,7 +54,7 @@ class InstallFlow {
   };
   // The checks before the busy state: target, payload list, rights, an interrupted earlier install.
   bool MayStartInstall(const InstallRequest& request);
-  Step MakeTempArchive(const InstallRequest& request);
+  Step MakeTempArchive(const InstallRequest& request, platform::File& pinned);
   Step OpenTempArchive(const InstallRequest& request, unzip::ListedArchive& payload);
   Step ArchiveFailed(const std::string& tempArchive, const std::string& why);
   // Asks until the files the package would replace are free: Go, or Cancelled by the user.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "installer/file_errors.h"
 #include "installer/payload_list.h"
 #include "installer/split_join.h"
 #include "installer/texts.h"
@@ -55,7 +56,8 @@ std::string PartBaseOf(const std::string& programFile) {
 }
 
 ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
-                             std::string& detail) {
+                             platform::File& pinned, std::string& detail) {
+  pinned.Close();
   if (platform::FileExists(tempArchive)) platform::DeleteFileAt(tempArchive);
   if (partCount >= 1) {
     const std::string partBase = PartBaseOf(program.ProgramFile());
@@ -65,8 +67,14 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
       return ArchiveResult::MissingPart;
     }
     if (!JoinParts(tempArchive, partBase, partCount, detail)) return ArchiveResult::JoinFailed;
-    // The parts lie in a folder other users may write; the signed program vouches for their hash.
-    if (JoinedPartsMatch(tempArchive, program.String(kPartsHashText))) return ArchiveResult::Ready;
+    if (!pinned.Open(tempArchive, platform::File::Mode::ReadPinned)) {
+      detail = OpenErrorText(tempArchive, pinned.LastError());
+      return ArchiveResult::JoinFailed;
+    }
+    // The parts lie in a folder other users may write; the signed program vouches for their hash, taken
+    // through the handle that keeps the archive as it is until the install ends.
+    if (JoinedPartsMatch(pinned, program.String(kPartsHashText))) return ArchiveResult::Ready;
+    pinned.Close();
     platform::DeleteFileAt(tempArchive);
     detail = partBase;
     return ArchiveResult::PartsChanged;
@@ -74,8 +82,12 @@ ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, c
   std::string archive;
   if (!program.Archive(archive)) return ArchiveResult::NoResource;
   platform::SystemError error;
-  if (platform::WriteWholeFile(tempArchive, archive, &error)) return ArchiveResult::Ready;
-  detail = error.text;
+  if (!platform::WriteWholeFile(tempArchive, archive, &error)) {
+    detail = error.text;
+    return ArchiveResult::WriteFailed;
+  }
+  if (pinned.Open(tempArchive, platform::File::Mode::ReadPinned)) return ArchiveResult::Ready;
+  detail = pinned.LastError().text;
   return ArchiveResult::WriteFailed;
 }
 

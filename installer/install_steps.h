@@ -32,11 +32,12 @@ std::string PartBaseOf(const std::string& programFile);
 enum class ArchiveResult { Ready, MissingPart, JoinFailed, PartsChanged, NoResource, WriteFailed };
 // Makes tempArchive (an earlier one is deleted first): joined from the parts beside the program when
 // partCount is 1 or more, else written from the embedded archive. Joined parts that differ from the
-// hash the package carries are PartsChanged, and the joined archive is deleted. detail: the part base
-// for MissingPart and PartsChanged, the join's error text for JoinFailed, the system's text for
-// WriteFailed.
+// hash the package carries are PartsChanged, and the joined archive is deleted. When Ready, pinned holds
+// the archive so that no other program changes, renames or deletes it (it may lie in a folder other
+// users write); the caller closes it before deleting the archive. detail: the part base for MissingPart
+// and PartsChanged, the join's error text for JoinFailed, the system's text for WriteFailed.
 ArchiveResult ProduceArchive(const ProgramContext& program, int32_t partCount, const std::string& tempArchive,
-                             std::string& detail);
+                             platform::File& pinned, std::string& detail);
 
 // The message that refuses a payload list whose sub-folder would lead out of the target; empty when
 // every sub-folder stays inside.

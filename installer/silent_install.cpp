@@ -107,7 +107,8 @@ class SilentRun {
  private:
   Outcome ProduceAndExtract(const std::string& tempArchive, int partCount) {
     std::string detail;
-    switch (ProduceArchive(program_, partCount, tempArchive, detail)) {
+    platform::File pinned;  // the archive as produced, until the install ends
+    switch (ProduceArchive(program_, partCount, tempArchive, pinned, detail)) {
       case ArchiveResult::Ready: break;
       case ArchiveResult::MissingPart:
         return {SilentExit::NoArchive, texts::kMissingPartsBegin + detail + texts::kMissingPartsMiddle +

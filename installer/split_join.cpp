@@ -69,15 +69,13 @@ bool JoinParts(const std::string& destination, const std::string& base, int32_t 
   return true;
 }
 
-bool JoinedPartsMatch(const std::string& archive, const std::string& expectedHex) {
+bool JoinedPartsMatch(platform::File& archive, const std::string& expectedHex) {
   const std::string expected = platform::LowerAscii(platform::Trim(expectedHex));
   if (expected.empty()) return true;
-  platform::File file;
-  if (!file.Open(archive, platform::File::Mode::Read)) return false;
   platform::crypto::Sha256Stream hash;
   std::vector<char> buffer(kCopyBuffer);
   for (;;) {
-    const long long got = file.Read(buffer.data(), buffer.size());
+    const long long got = archive.Read(buffer.data(), buffer.size());
     if (got < 0) return false;
     if (got == 0) break;
     hash.Update(std::string_view(buffer.data(), static_cast<size_t>(got)));

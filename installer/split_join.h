@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
+
 namespace installer {
 
 inline constexpr int kMaxParts = 9;
@@ -19,10 +21,10 @@ std::string FindPartFile(const std::string& base, int number);
 // written destination stays.
 bool JoinParts(const std::string& destination, const std::string& base, int32_t partCount, std::string& errorText);
 
-// Whether the joined archive is the one the package was made of: its SHA-256 is expectedHex (hex
-// digits of any case, blanks around them allowed). An empty expectedHex, the mark of a package made
-// before the check, passes; a file that cannot be read does not.
-bool JoinedPartsMatch(const std::string& archive, const std::string& expectedHex);
+// Whether the joined archive, open and read from its start, is the one the package was made of: its
+// SHA-256 is expectedHex (hex digits of any case, blanks around them allowed). An empty expectedHex,
+// the mark of a package made before the check, passes; a file that cannot be read does not.
+bool JoinedPartsMatch(platform::File& archive, const std::string& expectedHex);
 
 enum class SplitResult { Done, TooManyParts, FileError };
 // Cuts source into folder + "Zip.001", "Zip.002", ... of partSize bytes each (the last one shorter, an

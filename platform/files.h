@@ -47,8 +47,10 @@ class File {
   // one and writes at its end. CreateVanishing makes a new file that the system removes when it is
   // closed, also when the process is killed (natively a file without a name in the path's folder).
   // CreateGuarded is CreateNew for a file that other users may read and never change: only the current
-  // user, the administrators and the system may (natively mode 0644).
-  enum class Mode { Read, CreateWrite, CreateNew, Append, CreateVanishing, CreateGuarded };
+  // user, the administrators and the system may (natively mode 0644). ReadPinned is Read that lets
+  // other handles only read the file while it is open: nobody writes, renames or deletes it meanwhile
+  // (natively as Read: no such lock).
+  enum class Mode { Read, CreateWrite, CreateNew, Append, CreateVanishing, CreateGuarded, ReadPinned };
 
   File() = default;
   ~File();

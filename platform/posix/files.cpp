@@ -137,6 +137,7 @@ std::string& ProgramPathOverride() {
 }  // namespace
 
 bool File::Open(const std::string& path, Mode mode) {
+  if (mode == Mode::ReadPinned) mode = Mode::Read;
   if (mode != Mode::Read && Refused(&error_)) return false;
   Close();
   std::string native = NativePath(path);

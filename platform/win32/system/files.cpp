@@ -53,13 +53,17 @@ std::wstring NtPath(const std::string& path) {
 }  // namespace
 
 bool File::Open(const std::string& path, Mode mode) {
-  if (mode != Mode::Read && Refused(&error_)) return false;
+  if (mode != Mode::Read && mode != Mode::ReadPinned && Refused(&error_)) return false;
   Close();
   HANDLE h = INVALID_HANDLE_VALUE;
   switch (mode) {
     case Mode::Read:
       h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
+      break;
+    case Mode::ReadPinned:
+      h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
       break;
     case Mode::CreateWrite:
       h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -5,6 +5,8 @@
 #include "installer/install_steps.h"
 #include "installer/install_target.h"
 #include "installer_fixture.h"
+#include "platform/crypto.h"
+#include "platform/files.h"
 
 namespace installer_test {
 namespace {
@@ -72,6 +74,37 @@ TEST_F(InstallStepsTest, InstallationLogFolder) {
 TEST_F(InstallStepsTest, PartBaseDropsTheExtension) {
   EXPECT_EQ(installer::PartBaseOf("C:\\Upgrade\\P\\UpgKelmWage2203.exe"), "C:\\Upgrade\\P\\UpgKelmWage2203");
   EXPECT_EQ(installer::PartBaseOf("a.x"), "");
+}
+
+// The temporary archive lies where other users may write (beside the package by default): from its
+// check to the end of the install nobody else changes, renames or deletes it; the engine still reads it.
+TEST_F(InstallStepsTest, ProducedArchiveIsPinnedUntilClosed) {
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX has no lock that keeps other programs from writing or deleting a file";
+#else
+  const std::string zip = zipwriter::BuildZip({FileEntry("a.txt", "a")});
+  const std::string temp = Root() + "Pkg\\ZorvoKelmSetup.dat";
+  program_.file = Root() + "Pkg\\UpgKelmUpdt2201.exe";
+  program_.archive = zip;
+  program_.hasArchive = true;
+  program_.strings[installer::kPartsHashText] = platform::crypto::HexLower(platform::crypto::Sha256(zip));
+  MakeFile(Root() + "Pkg\\UpgKelmUpdt2201.001", zip);
+  for (const int parts : {1, 0}) {
+    SCOPED_TRACE(parts ? "joined from parts" : "embedded");
+    platform::File pinned;
+    std::string detail;
+    ASSERT_EQ(installer::ProduceArchive(program_, parts, temp, pinned, detail), installer::ArchiveResult::Ready) << detail;
+    platform::File other;
+    EXPECT_FALSE(other.Open(temp, platform::File::Mode::CreateWrite));
+    EXPECT_FALSE(other.Open(temp, platform::File::Mode::Append));
+    EXPECT_FALSE(platform::RenameFile(temp, temp + ".x"));
+    EXPECT_FALSE(platform::DeleteFileAt(temp));
+    EXPECT_TRUE(other.Open(temp, platform::File::Mode::Read));
+    other.Close();
+    pinned.Close();
+    EXPECT_TRUE(platform::DeleteFileAt(temp));
+  }
+#endif
 }
 
 }  // namespace
