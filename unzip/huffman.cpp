@@ -16,8 +16,8 @@ struct Level {
   unsigned pattern;
 };
 
-// The layout of a checked set's tables in one block. Walked twice with the same steps: once to measure the
-// block (no entries), once to fill it.
+// The layout of a checked set's tables in one block, filled in one walk that stops before a table would
+// pass the block's end.
 class TableLayout {
  public:
   TableLayout(const uint16_t* lengths, unsigned n, unsigned s, const uint16_t* bases, const uint16_t* extraBits,
@@ -37,8 +37,8 @@ class TableLayout {
     endOfBlockLength_ = n > 256 ? lengths[256] : kNoEndOfBlock;
   }
 
-  // Lays the tables out into entries (null: only counts them); returns the number of entries.
-  size_t Run(HuffmanEntry* entries) const {
+  // Lays the tables out into the capacity entries; false when they do not fit.
+  bool Run(HuffmanEntry* entries, size_t capacity) const {
     Level levels[kMaxCodeLength + 1] = {};
     size_t fillerTables[kMaxCodeLength + 1];
     std::fill(fillerTables, fillerTables + kMaxCodeLength + 1, kNoTable);
@@ -54,11 +54,11 @@ class TableLayout {
           // link to the shared table of them stands for their own tables.
           const Level& table = levels[depth];
           const unsigned below = resolved + table.width;
-          const size_t filler = FillerTable(below, entries, fillerTables, used);
-          if (entries)
-            entries[table.offset + ((code & ((1u << below) - 1)) >> resolved)] = {
-                static_cast<uint8_t>(16 + SubTableWidth(counts_.longest, 0, below)),
-                static_cast<uint8_t>(table.width), static_cast<uint16_t>(filler)};
+          const size_t filler = FillerTable(below, entries, capacity, fillerTables, used);
+          if (filler == kNoTable) return false;
+          entries[table.offset + ((code & ((1u << below) - 1)) >> resolved)] = {
+              static_cast<uint8_t>(16 + SubTableWidth(counts_.longest, 0, below)), static_cast<uint8_t>(table.width),
+              static_cast<uint16_t>(filler)};
           const unsigned skipped = 1u << (length - below);
           left -= skipped;
           nextSymbol += skipped;
@@ -69,8 +69,9 @@ class TableLayout {
             resolved += depth >= 0 ? levels[depth].width : 0;
             ++depth;
             const unsigned width = depth == 0 ? lookupBits_ : SubTableWidth(length, left, resolved);
+            if (used + (size_t{1} << width) > capacity) return false;
             levels[depth] = {used, width, code};
-            if (entries && depth > 0) {
+            if (depth > 0) {
               const Level& parent = levels[depth - 1];
               const unsigned slot = (code & ((1u << resolved) - 1)) >> (resolved - parent.width);
               entries[parent.offset + slot] = {static_cast<uint8_t>(16 + width), static_cast<uint8_t>(parent.width),
@@ -81,12 +82,10 @@ class TableLayout {
 
           // The code's entry fills every slot of its table whose low bits are the code's remaining bits.
           const Level& table = levels[depth];
-          if (entries) {
-            const HuffmanEntry entry = Entry(nextSymbol < symbolCount_ ? static_cast<int>(symbols_[nextSymbol]) : -1,
-                                             length - resolved);
-            for (unsigned slot = code >> resolved; slot < (1u << table.width); slot += 1u << (length - resolved))
-              entries[table.offset + slot] = entry;
-          }
+          const HuffmanEntry entry = Entry(nextSymbol < symbolCount_ ? static_cast<int>(symbols_[nextSymbol]) : -1,
+                                           length - resolved);
+          for (unsigned slot = code >> resolved; slot < (1u << table.width); slot += 1u << (length - resolved))
+            entries[table.offset + slot] = entry;
           --left;
           ++nextSymbol;
           code = NextCode(code, length);
@@ -99,7 +98,7 @@ class TableLayout {
         }
       }
     }
-    return used;
+    return true;
   }
 
  private:
@@ -114,20 +113,23 @@ class TableLayout {
   }
 
   // The table of the free codes under `resolved` code bits, shared by every slot with only free codes
-  // beneath it, laid out on first use as a free code's own table would be. Returns where it starts.
-  size_t FillerTable(unsigned resolved, HuffmanEntry* entries, size_t* starts, size_t& used) const {
+  // beneath it, laid out on first use as a free code's own table would be. Returns where it starts, or
+  // kNoTable when it does not fit.
+  size_t FillerTable(unsigned resolved, HuffmanEntry* entries, size_t capacity, size_t* starts, size_t& used) const {
     if (starts[resolved] != kNoTable) return starts[resolved];
     const unsigned width = SubTableWidth(counts_.longest, 0, resolved);
+    if (used + (size_t{1} << width) > capacity) return kNoTable;
     const size_t start = starts[resolved] = used;
     used += size_t{1} << width;
     HuffmanEntry entry{kOpInvalid, static_cast<uint8_t>(width), 0};
     // Cut short at the end-of-block code's length: the rest lies one table further down.
     if (resolved + width < counts_.longest) {
-      const size_t next = FillerTable(resolved + width, entries, starts, used);
+      const size_t next = FillerTable(resolved + width, entries, capacity, starts, used);
+      if (next == kNoTable) return kNoTable;
       entry = {static_cast<uint8_t>(16 + SubTableWidth(counts_.longest, 0, resolved + width)),
                static_cast<uint8_t>(width), static_cast<uint16_t>(next)};
     }
-    if (entries) std::fill(entries + start, entries + start + (size_t{1} << width), entry);
+    std::fill(entries + start, entries + start + (size_t{1} << width), entry);
     return start;
   }
 
@@ -221,10 +223,8 @@ TableBuild BuildHuffmanTable(const uint16_t* lengths, unsigned n, unsigned s, co
   if (lookupBits < counts.shortest) lookupBits = counts.shortest;
   if (lookupBits > counts.longest) lookupBits = counts.longest;
 
-  // Measured by a first walk, filled by a second.
-  const TableLayout layout(lengths, n, s, bases, extraBits, counts, lookupBits);
-  if (layout.Run(nullptr) > capacity) return TableBuild::TooLarge;
-  layout.Run(entries);
+  if (!TableLayout(lengths, n, s, bases, extraBits, counts, lookupBits).Run(entries, capacity))
+    return TableBuild::TooLarge;
   rootBits = lookupBits;
   return result;
 }
