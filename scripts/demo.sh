@@ -51,7 +51,8 @@ if [ "${ZORVO_WINE32:-0}" = 1 ]; then run_tree=build/win32; fi
 
 rm -rf "$out" && mkdir -p "$out"
 scripts/web-root.sh start "$server" --signer
-. "$server/server.txt"
+# server.txt holds key=value lines whose values may hold blanks: read into variables, never run.
+while IFS='=' read -r key value; do [ -z "$key" ] || printf -v "$key" '%s' "$value"; done < "$server/server.txt"
 echo "nginx serves $www on http://127.0.0.1:$port/"
 
 win() { echo "Z:$(echo "$1" | tr / '\\')"; }

@@ -3,6 +3,7 @@
 #   native tree (host compiler) and the ASan+UBSan tree: unit tests, real nginx/tinyproxy on loopback;
 #   x86_64 MinGW tree: the Windows test programs and the real programs under 64-bit Wine on Xvfb;
 #   i686 MinGW tree (the shipped programs): builds clean, PE32 GUI programs importing system DLLs only;
+#   the main job (scripts/demo.sh, the road of one update), so that the README's first command stays true;
 #   a bounded libFuzzer run of every fuzz target (ZORVO_FUZZ_SECONDS each, default 20);
 #   with ZORVO_I686=1 also the i686 tree's Windows tests and the road on an emulated 32-bit machine
 #   (scripts/i686-machine.sh: hours the first time, when it builds its system image).
@@ -49,6 +50,8 @@ stage "asan" unit_tree asan "$jobs"
 stage "win64 (under Wine)" unit_tree win64 1
 stage "win32 (shipped i686 programs)" bash -c 'cmake --preset win32 >/dev/null && cmake --build --preset win32 -j'"$jobs"' &&
   scripts/check-shipped.sh build/win32'
+# Without a display of its own the demo clicks through the road itself instead of waiting for a person.
+stage "demo (the road of one update)" env -u DISPLAY scripts/demo.sh
 if [ "${ZORVO_I686:-0}" = 1 ]; then
   stage "i686 machine (emulated 32-bit PC, 32-bit Wine)" scripts/i686-machine.sh
 fi
