@@ -32,15 +32,9 @@ std::string IndexMismatch(const ExpectedFile& expected, const std::string& path)
     return texts::kSizeMismatchPrefix + received + texts::kSizeMismatchMiddle + expected.size +
            texts::kSizeMismatchSuffix;
   if (!expected.hasHash) return std::string();
-  platform::crypto::Sha256Stream hash;
-  std::vector<char> block(256 * 1024);
-  for (;;) {
-    long long n = file.Read(block.data(), block.size());
-    if (n < 0) return file.LastError().text;
-    if (n == 0) break;
-    hash.Update(std::string_view(block.data(), static_cast<size_t>(n)));
-  }
-  if (platform::crypto::HexLower(hash.Finish()) != platform::LowerAscii(expected.sha256)) return texts::kHashMismatch;
+  std::string digest;
+  if (!platform::crypto::Sha256OfFile(file, digest)) return file.LastError().text;
+  if (platform::crypto::HexLower(digest) != platform::LowerAscii(expected.sha256)) return texts::kHashMismatch;
   return std::string();
 }
 

@@ -72,16 +72,9 @@ bool JoinParts(const std::string& destination, const std::string& base, int32_t 
 bool JoinedPartsMatch(platform::File& archive, const std::string& expectedHex) {
   const std::string expected = platform::LowerAscii(platform::Trim(expectedHex));
   if (expected.empty()) return true;
-  platform::crypto::Sha256Stream hash;
-  std::vector<char> buffer(kCopyBuffer);
-  for (;;) {
-    const long long got = archive.Read(buffer.data(), buffer.size());
-    if (got < 0) return false;
-    if (got == 0) break;
-    hash.Update(std::string_view(buffer.data(), static_cast<size_t>(got)));
-  }
-  const std::string digest = hash.Finish();
-  return !digest.empty() && platform::crypto::HexLower(digest) == expected;
+  std::string digest;
+  return platform::crypto::Sha256OfFile(archive, digest) && !digest.empty() &&
+         platform::crypto::HexLower(digest) == expected;
 }
 
 SplitResult SplitFile(const std::string& sourcePath, const std::string& folder, int32_t partSize,

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class File;
+}
+
 namespace platform::crypto {
 
 constexpr size_t kSha256Size = 32;
@@ -36,6 +40,10 @@ class Sha256Stream {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The SHA-256 of what is left to read in an open file into digest (empty when the system's hash
+// failed); false when a read fails (the file's LastError says why).
+bool Sha256OfFile(File& file, std::string& digest);
 
 struct KeyPair {
   std::string publicKey, privateKey;

@@ -58,17 +58,19 @@ bool ReadWholeFile(const std::string& path, std::string& content, SystemError* e
     return false;
   }
   content.clear();
+  if (f.ReadToEnd(content)) return true;
+  Report(error, f.LastError());
+  return false;
+}
+
+bool File::ReadToEnd(std::string& content) {
   char buffer[65536];
   for (;;) {
-    long long n = f.Read(buffer, sizeof buffer);
-    if (n < 0) {
-      Report(error, f.LastError());
-      return false;
-    }
-    if (n == 0) break;
+    const long long n = Read(buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
     content.append(buffer, static_cast<size_t>(n));
   }
-  return true;
 }
 
 bool CanWriteInFolder(const std::string& folder, SystemError* error) {

@@ -68,6 +68,8 @@ class File {
   bool Write(const void* buffer, size_t count);
   // Reads at an offset in one call, as Read does; where the file's own position is then is not said.
   long long ReadAt(void* buffer, size_t count, long long offset);
+  // Appends what is left to read to content; false when a read fails (LastError says why).
+  bool ReadToEnd(std::string& content);
   bool Seek(long long offsetFromStart);
   long long Size();
   // Sets the last-write time from a local calendar time; false when it is not a valid time.

@@ -136,13 +136,7 @@ JournalRead ReadOwnJournal(const std::string& journalPath, std::string& bytes) {
   platform::File file;
   if (!file.Open(journalPath, platform::File::Mode::Read)) return JournalRead::Unreadable;
   if (!file.OwnedByUserOrSystem()) return JournalRead::ForeignOwner;
-  char buffer[16384];
-  for (;;) {
-    const long long got = file.Read(buffer, sizeof buffer);
-    if (got < 0) return JournalRead::Unreadable;
-    if (got == 0) return JournalRead::Read;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
+  return file.ReadToEnd(bytes) ? JournalRead::Read : JournalRead::Unreadable;
 }
 
 }  // namespace
